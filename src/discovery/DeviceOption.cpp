@@ -83,6 +83,9 @@ void CDeviceOptionUI::SetKind(int displayKind, int variant) {
 void CDeviceOptionUI::BindPage(const std::string& tabLayoutName, int pageIndex) {
     pageSwitch_ = tabLayoutName;
     pageIndex_ = pageIndex;
+    // A click on the tab's option shows its page, whoever else handles the selection.
+    if (ui::COptionUI* option = OptionButton())
+        option->BindTabPage(tabLayoutName, pageIndex);
 }
 
 void CDeviceOptionUI::BindPowerPage(const std::string& name, int index) {
