@@ -598,8 +598,11 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
                 p->SetVisible(true);
             return 0;
         case kMsgLanguageChanged:
+            if (wParam > static_cast<uint64_t>(INT32_MAX))
+                return 0;  // no language has such an index
             if (applyLanguage_)
                 applyLanguage_(static_cast<int>(wParam));
+            discovery_.RetranslateTabs();
             for (auto* list : {&discovery_.Mice(), &discovery_.Keyboards()})
                 for (COrvaneUSBDevice* d : *list)
                     if (auto* common = dynamic_cast<COrvaneDeviceCommon*>(d))

@@ -17,6 +17,7 @@
 #include "app/RegisteredMessageTable.h"
 #include "hidio/HidrawBackend.h"
 #include "hidio/VirtualBus.h"
+#include "platform/BuildInfo.h"
 #include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 #include "platform/InstanceMessenger.h"
@@ -27,10 +28,6 @@
 #include "ui/ScriptRunner.h"
 #include "ui/SdlBackend.h"
 #include "ui/Window.h"
-
-#ifndef DRAVIK_VERSION
-#define DRAVIK_VERSION "0.0.0"
-#endif
 
 namespace dravik {
 namespace {
@@ -91,7 +88,7 @@ int RunProgram(const std::vector<std::string>& args) {
         return 0;
     }
     if (options->version) {
-        std::printf("dravik %s\n", DRAVIK_VERSION);
+        std::printf("dravik %s (%s)\n", platform::kVersion, platform::kBuildDate);
         return 0;
     }
 
@@ -179,6 +176,10 @@ int RunProgram(const std::vector<std::string>& args) {
         main->SetLanguageHook([&language, &settings](int index) {
             if (index < 0) {
                 language.ApplyLanguage(language.ReadLanguageIndex());
+                return;
+            }
+            if (!language.IsLanguageIndex(index)) {
+                platform::Trace("language %d is not in the language list; ignored", index);
                 return;
             }
             // A language the user picks is remembered: its key is made for it when missing.

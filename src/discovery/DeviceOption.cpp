@@ -66,9 +66,15 @@ void CDeviceOptionUI::ApplyImages(const std::string& set) {
         option->SetAttribute("normalimage", "file='" + normal_ + "'");
         option->SetAttribute("disabledimage", "file='" + normal_ + "'");
         option->SetAttribute("selectedimage", "file='" + selected_ + "'");
-        const std::string key = TooltipOf(set);
-        option->SetToolTip(ui::CResourceManager::GetInstance().GetText(key).value_or(key));
     }
+    tooltipKey_ = TooltipOf(set);
+    RetranslateTooltip();
+}
+
+void CDeviceOptionUI::RetranslateTooltip() {
+    if (ui::COptionUI* option = OptionButton())
+        option->SetToolTip(
+            ui::CResourceManager::GetInstance().GetText(tooltipKey_).value_or(tooltipKey_));
 }
 
 void CDeviceOptionUI::SetKind(int displayKind, int variant) {

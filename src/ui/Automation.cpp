@@ -391,6 +391,8 @@ std::optional<std::string> AutomationDriver::PropertyOnUi(CControlUI* c,
                                                           const std::string& prop) const {
     if (prop == "text")
         return c->GetText();
+    if (prop == "tooltip")
+        return c->GetToolTip();
     if (prop == "visible")
         return Shown(c) ? "true" : "false";
     if (prop == "enabled")

@@ -110,7 +110,8 @@ Outcome ScriptRunner::Check(const std::vector<std::string>& w, bool wait) {
     if (w.size() < 4 || w.size() > (wait ? 5u : 4u))
         return Error(w[0] + " needs NAME PROP VALUE" + (wait ? " [MS]" : ""));
     const std::string& prop = w[2];
-    static const char* props[] = {"text", "visible", "enabled", "selected", "value", "count"};
+    static const char* props[] = {"text",  "visible", "enabled", "selected",
+                                  "value", "count",   "tooltip"};
     if (std::find(std::begin(props), std::end(props), prop) == std::end(props))
         return Error("unknown property " + prop);
     long timeout = 5000;
