@@ -27,6 +27,7 @@
 #include "ui/ResourceManager.h"
 #include "ui/ScriptRunner.h"
 #include "ui/SdlBackend.h"
+#include "ui/SniTray.h"
 #include "ui/Window.h"
 
 namespace dravik {
@@ -149,9 +150,11 @@ int RunProgram(const std::vector<std::string>& args) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     std::string noDisplay;
     if (!options->headless && ((x11 && *x11) || (wayland && *wayland))) {
-        if (auto sdl = ui::CreateSdlBackend(&noDisplay))
+        if (auto sdl = ui::CreateSdlBackend(&noDisplay)) {
             ui::SetDisplayBackend(std::move(sdl));
-        else
+            // A real window gets a real tray icon where the desktop shows them.
+            ui::TrayIcon::SetBackendFactory(ui::MakeStatusNotifierTray);
+        } else
             std::fprintf(stderr, "dravik: no display (%s); running headless\n", noDisplay.c_str());
     }
     if (std::string(ui::CurrentBackend().Name()) == "headless" && options->script.empty())

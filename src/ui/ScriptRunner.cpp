@@ -97,6 +97,10 @@ ScriptResult ScriptRunner::RunText(const std::string& text) {
             return {2, number, "line " + std::to_string(number) + ": " + error};
         if (words->empty())
             continue;
+        // The program can end while a script runs (its tray menu's exit, say): the lines left
+        // cannot run.
+        if (QuitRequested() && !IsUiThread())
+            return {1, number, "line " + std::to_string(number) + ": the program ended before it"};
         Outcome o = RunLine(*words);
         if (o.status != 0)
             return {o.status, number, "line " + std::to_string(number) + ": " + o.message};
