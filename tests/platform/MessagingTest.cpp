@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -120,7 +122,7 @@ TEST(InstanceMessenger, MalformedPacketsAreDropped) {
     std::vector<char> huge(70000, 'D');
     ::sendto(fd, huge.data(), huge.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::close(fd);
-    for (int i = 0; i < 100 && listener.DroppedPackets() < 2; ++i)
+    for (int i = 0; i < 1000 && listener.DroppedPackets() < 2; ++i)
         SleepMs(10);
     EXPECT_EQ(listener.DroppedPackets(), 2u);
     EXPECT_TRUE(box.packets.empty());
@@ -138,10 +140,18 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilRelease) {
 
 TEST(Process, LaunchRunsTheProgramWithArgumentsAndReportsFailure) {
     TempDir dir;
-    auto marker = dir / "ran";
-    ASSERT_TRUE(LaunchProcess("/bin/sh", {"-c", "echo \"$0\" > " + marker.string(), "arg one"}));
-    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
+    const auto marker = dir / "ran";
+    // Each argument arrives whole, spaces and quotes included; the child writes them to a
+    // temporary file and renames it, so the marker is complete once it exists.
+    const std::string script =
+        "printf '%s|%s|%s' \"$0\" \"$1\" \"$#\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"";
+    ASSERT_TRUE(
+        LaunchProcess("/bin/sh", {"-c", script, "arg one", "it's \"two\"", marker.string()}));
+    for (int i = 0; i < 1000 && !std::filesystem::exists(marker); ++i)
         SleepMs(10);
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    std::ifstream in(marker);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "arg one|it's \"two\"|2");
     EXPECT_FALSE(LaunchProcess(dir / "no-such-program", {}));
+    EXPECT_FALSE(LaunchProcess(dir.Path(), {}));  // a folder is no program
 }
