@@ -107,6 +107,46 @@ TEST(InstanceMessenger, BroadcastReachesOtherInstancesAndPeersByName) {
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// Sockets left by instances that crashed (bound, never removed, nobody listening) are removed by
+// the next message to them and not counted; an instance does not hear its own broadcast.
+TEST(InstanceMessenger, StaleSocketsAreRemovedAndAnInstanceDoesNotHearItsOwnBroadcast) {
+    TempDir dir;
+    for (const char* crashed : {"inst-999999.sock", "crashed-peer.sock"}) {
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string path = (dir / crashed).string();
+        std::memcpy(addr.sun_path, path.c_str(), path.size());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+        ASSERT_TRUE(std::filesystem::exists(dir / crashed));
+    }
+    InstanceMessenger self(dir.Path()), other(dir.Path());
+    Inbox selfBox, otherBox;
+    ASSERT_TRUE(self.Listen("inst-self", selfBox.Handler()));
+    ASSERT_TRUE(other.Listen("inst-other", otherBox.Handler()));
+
+    InstancePacket wake;
+    wake.name = "Dravik";
+    wake.lParam = 1;
+    EXPECT_EQ(self.Broadcast(wake), 1);  // the other instance only
+    EXPECT_FALSE(std::filesystem::exists(dir / "inst-999999.sock"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "inst-self.sock"));
+    ASSERT_TRUE(otherBox.arrived.Wait(10000));
+    EXPECT_FALSE(self.SendToPeer("crashed-peer", wake));
+    EXPECT_FALSE(std::filesystem::exists(dir / "crashed-peer.sock"));
+
+    // Datagrams to one socket arrive in the order they were sent: a packet sent to this instance
+    // after its broadcast is the first it gets only if the broadcast never reached it.
+    InstancePacket marker;
+    marker.name = "marker";
+    ASSERT_TRUE(other.SendToPeer("inst-self", marker));
+    ASSERT_TRUE(selfBox.arrived.Wait(10000));
+    std::lock_guard lock(selfBox.m);
+    ASSERT_FALSE(selfBox.packets.empty());
+    EXPECT_EQ(selfBox.packets.front().name, "marker");
+}
+
 TEST(InstanceMessenger, MalformedPacketsAreDropped) {
     TempDir dir;
     InstanceMessenger listener(dir.Path());
