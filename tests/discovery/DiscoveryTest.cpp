@@ -5,6 +5,7 @@
 #include "discovery/DeviceScan.h"
 #include "discovery/DeviceTables.h"
 #include "platform/Trace.h"
+#include "protocol/CommandSet.h"
 #include "support/MainWndFixture.h"
 
 using namespace dravik;
@@ -116,6 +117,30 @@ TEST_F(DiscoveryTest, CableTakesOverFromTheReceiverAndHandsBack) {
     EXPECT_TRUE(TabVisible("mouse"));
     EXPECT_FALSE(Row(4).active);
     EXPECT_TRUE(Row(6).active);
+}
+
+// A switch between cable and receiver whose new interface cannot be opened leaves the mouse on
+// the connection it had, usable as before.
+TEST_F(DiscoveryTest, ASwitchWhoseOpenFailsKeepsTheConnectionInUse) {
+    Start();
+    auto receiver = sim.Plug("mouse-receiver");
+    ASSERT_TRUE(PumpUntil([&] { return TabVisible("mouse"); }, 10000));
+    auto usable = [&](bool receiverMode) {
+        DeviceLink& link = Mouse()->Link();
+        return link.IsOpen() && link.ReceiverMode() == receiverMode &&
+               BeginSession(link) == kResultSuccess && TabVisible("mouse");
+    };
+    ASSERT_TRUE(usable(true));
+    // To the cable, which is not there (its row has no interface to open).
+    EXPECT_FALSE(Disc().Switch(Mouse(), true));
+    EXPECT_TRUE(usable(true));
+
+    // Back from the cable to a receiver that went away before the window heard of it.
+    auto cable = sim.Plug("mouse", receiver->Memory());
+    ASSERT_TRUE(PumpUntil([&] { return !Mouse()->Link().ReceiverMode(); }, 10000));
+    receiver->Unplug();
+    EXPECT_FALSE(Disc().Switch(Mouse(), false));
+    EXPECT_TRUE(usable(false));
 }
 
 TEST_F(DiscoveryTest, UnplugSelectedSelectsNextVisibleThenOverlayStaysOnPageZero) {
