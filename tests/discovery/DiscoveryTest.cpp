@@ -175,9 +175,11 @@ TEST_F(DiscoveryTest, SecondIdenticalMouseIsClaimedOnlyAfterTheFirstLeaves) {
     ASSERT_TRUE(PumpUntil([&] { return TabVisible("mouse"); }, 2000));
     const std::string firstPath = Row(4).path;
     auto second = sim.Plug("mouse");
-    Pump(300);
+    // A mouse pad plugged after it: the scan pass that finds the pad has seen the second mouse.
+    auto pad = sim.Plug("mousepad");
+    ASSERT_TRUE(PumpUntil([&] { return TabVisible("MousePad"); }, 10000));
     EXPECT_EQ(Row(4).path, firstPath);
-    EXPECT_EQ(Disc().CountVisibleTabs(), 1);
+    EXPECT_EQ(Disc().CountVisibleTabs(), 2);
     first->Unplug();
     ASSERT_TRUE(PumpUntil([&] { return Row(4).active && Row(4).path != firstPath; }, 2000));
     EXPECT_EQ(Row(4).path, sim.CommandPath(*second));
