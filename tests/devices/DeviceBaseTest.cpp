@@ -323,7 +323,10 @@ TEST_F(DeviceBaseTest, NotificationListenerBlockedInAReadStopsWithinItsBound) {
     const std::string path = sim.PathsOf(*mouse, 0).back();  // col03: notifications
     ASSERT_TRUE(device->OpenNotification(path, kKindMouse));
     EXPECT_FALSE(device->OpenNotification(path, kKindKeyboard));  // not this device's kind
-    platform::SleepMs(30);  // the listener now waits in its read
+    HidDevice& node = device->NotificationLink().Wired();
+    for (int i = 0; i < 10000 && !node.ReadInProgress(); ++i)
+        platform::SleepMs(1);
+    ASSERT_TRUE(node.ReadInProgress());  // the listener waits in its read
     platform::TraceCapture trace;
     const uint64_t start = platform::NowMs();
     device->CloseNotification(kKindMouse);
