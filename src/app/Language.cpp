@@ -12,6 +12,13 @@ constexpr uint32_t kLanguageChanged = 0xC11;
 
 bool NamesOwnFace(int index) { return index == 15 || index == 0 || index == 2; }
 
+bool NamesLanguage(const std::filesystem::path& config, int index) {
+    const Json::Value doc = platform::ReadJsonFile(config);
+    return index >= 0 && doc.isObject() && doc["Language"].isArray() &&
+           static_cast<Json::ArrayIndex>(index) < doc["Language"].size() &&
+           doc["Language"][static_cast<Json::ArrayIndex>(index)].isObject();
+}
+
 }  // namespace
 
 LanguageManager::LanguageManager(ui::CPaintManagerUI& mainManager, platform::SettingsStore& store,
@@ -74,6 +81,10 @@ void LanguageManager::RebuildFontTable(ui::CPaintManagerUI& manager, const std::
 
 void LanguageManager::ApplyLanguage(int index, const std::vector<ui::HWND>& childWindows) {
     if (index == current_) return;
+    if (current_ >= 0 && !NamesLanguage(configFile_, index)) {
+        platform::Trace("language index %d is not in the language list", index);
+        return;  // a request from outside for a language that is not there
+    }
     if (FontTableRebuildNeeded(current_, index)) RebuildFontTable(manager_, FaceFor(index));
     current_ = index;
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/AppScriptHost.h"
+#include "app/BuildVersion.h"
 #include "app/ControlRegistry.h"
 #include "app/DemoDevices.h"
 #include "app/Language.h"
@@ -27,6 +28,7 @@
 #include "ui/ScriptRunner.h"
 #include "ui/SdlBackend.h"
 #include "ui/Window.h"
+#include "update/VersionTable.h"
 
 #ifndef DRAVIK_VERSION
 #define DRAVIK_VERSION "0.0.0"
@@ -174,6 +176,7 @@ int RunProgram(const std::vector<std::string>& args) {
             messenger.Broadcast(packet);
         });
         platform::SettingsStore settings;
+        RecordInstalledVersion(settings, BuildVersionText());
         LanguageManager language(main->GetPaintManager(), settings,
                                  platform::ProgramFolder() / "DefaultData" / "Language.config");
         main->SetLanguageHook([&language, &settings](int index) {
