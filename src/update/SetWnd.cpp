@@ -178,7 +178,8 @@ void CSetWnd::BuildPreparedRows() {
             platform::Trace("update list row could not be built");
             continue;  // the row is skipped
         }
-        row->SetName(r.name);
+        row->SetName("update_row_" + std::to_string(list_->GetCount()));
+        row->SetRowName(r.name);
         row->SetNewVersion("");
         row->SetOldVersion(r.versionText);
         row->SetStatus(r.status);

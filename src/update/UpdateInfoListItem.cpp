@@ -50,7 +50,7 @@ ui::CControlUI* CUpdateInfoListItemUI::Part(const char* name, ui::CControlUI*& c
     return cache;
 }
 
-void CUpdateInfoListItemUI::SetName(const std::string& name) {
+void CUpdateInfoListItemUI::SetRowName(const std::string& name) {
     if (auto* c = Part("check_name_select", name_))
         c->SetText(name);
 }

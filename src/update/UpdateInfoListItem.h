@@ -26,7 +26,7 @@ class CUpdateInfoListItemUI : public ui::CListContainerElementUI {
     // Statuses 0-8 (see the row status table in SetStatus); others change nothing.
     void SetStatus(int status);
     int GetStatus() const { return status_; }
-    void SetName(const std::string& name);
+    void SetRowName(const std::string& name);
     void SetOldVersion(const std::string& text);
     // The new version; "updateRev" is hidden while the text is empty.
     void SetNewVersion(const std::string& text);
