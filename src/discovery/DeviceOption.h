@@ -5,6 +5,7 @@
 // receiver check.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/BasicControls.h"
 #include "ui/Container.h"
@@ -25,6 +26,8 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
     void SetKind(int displayKind, int variant);
     int GetDisplayKind() const { return displayKind_; }
     int GetVariant() const { return variant_; }
+    // Looks the tooltip up again in the current language.
+    void RetranslateTooltip();
     void BindPage(const std::string& tabLayoutName, int pageIndex);
     void BindPowerPage(const std::string& name, int index);
     const std::string& GetPageSwitchName() const { return pageSwitch_; }
@@ -54,7 +57,10 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
 
   private:
     void OnTimer(uint32_t id);
+    bool ShownFrameChanged(const COrvaneUSBDevice& device);
+    std::vector<uint32_t> shownFrame_;  // the LED colours the picture was last repainted with
     void ApplyImages(const std::string& set);
+    std::string tooltipKey_;
     void SendTabMessage(int lParam);
 
     COrvaneUSBDevice* device_ = nullptr;

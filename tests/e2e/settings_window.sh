@@ -9,7 +9,7 @@ home=$2
 rm -rf "$home" && mkdir -p "$home/run" && cd "$home"
 export XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
     XDG_CACHE_HOME="$home/cache"
-version=$("$dravik" --version | sed 's/^dravik //')
+version=$("$dravik" --version | awk '{print $2}')
 cat > settings.script <<EOF
 waitfor root visible true 3000
 waitfor device_option_keyboard visible true 3000
