@@ -77,6 +77,19 @@ void CSkinFrame::Open(ui::HWND owner, ui::CControlUI* anchor, int dpi) {
 
 void CSkinFrame::InitWindow() {
     SetIcon(128);
+    ShowPage(0);
+}
+
+void CSkinFrame::ShowPage(int page) {
+    if (auto* tab = dynamic_cast<ui::CTabLayoutUI*>(pm_.FindControl("skin_tab")))
+        tab->SelectItem(page);
+    // The page buttons show which page is up.
+    const char* names[2] = {"skin_image", "skin_color"};
+    for (int i = 0; i < 2; ++i)
+        if (ui::CControlUI* b = pm_.FindControl(names[i])) {
+            b->SetBkColor(i == page ? 0xFF2A2E36 : 0);
+            b->SetAttribute("textcolor", i == page ? "#FFE8EAED" : "#FFB0B4BA");
+        }
 }
 
 void CSkinFrame::Place() {
@@ -110,8 +123,7 @@ void CSkinFrame::OnClickControl(ui::CControlUI* sender) {
     } else if (Is(name, "skin_color_btn")) {
         TheSkinObserver().Publish({true, sender->GetBkColor(), ""});
     } else if (Is(name, "skin_color") || Is(name, "skin_image")) {
-        if (auto* tab = dynamic_cast<ui::CTabLayoutUI*>(pm_.FindControl("skin_tab")))
-            tab->SelectItem(Is(name, "skin_color") ? 1 : 0);
+        ShowPage(Is(name, "skin_color") ? 1 : 0);
     } else if (Is(name, "skin_reset")) {
         TheSkinObserver().Publish({false, 0, kDefaultBackground});
         WriteSkinChoice(SkinIniFile(), 0, kDefaultBackground);

@@ -49,6 +49,7 @@ class CSkinFrame : public ui::WindowImplBase {
   private:
     CSkinFrame(ui::HWND owner, ui::CControlUI* anchor) : owner_(owner), anchor_(anchor) {}
     void Place();
+    void ShowPage(int page);
     void OnClickControl(ui::CControlUI* sender);
     void ChooseCustomImage();
     void TellFailure(const std::string& key);
