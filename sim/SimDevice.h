@@ -101,6 +101,8 @@ class SimDevice : public hidio::VirtualDevice, public std::enable_shared_from_th
     void HandleCommand(hidio::VirtualBus& bus, int deviceId, const std::vector<uint8_t>& report);
     // The fault that hits this request, if any (consumes one of its hits).
     std::optional<Fault> TakeFault(uint8_t command);
+    // A byte of the information block (0 when the device has none).
+    uint8_t InfoByte(size_t offset) const;
     // Runs the command against memory; returns the answer's status and fills its payload.
     uint8_t Execute(uint8_t command, uint8_t length, uint16_t address, const uint8_t* payload,
                     uint8_t* answerPayload);

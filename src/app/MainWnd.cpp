@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "app/ControlRegistry.h"
+#include "app/MouseRoutes.h"
 #include "app/RegisteredMessageTable.h"
 #include "controls/AboutWnd.h"
 #include "controls/DeviceKeyButton.h"
@@ -225,6 +226,7 @@ void CMainWnd::BuildRoutes() {
         cb.Exact(n, "mouse performance page (mouse selected)");
     cb.Exact("macro_name_list", "macro editor");
     cb.Exact("custom_eq_name_combo", "headset editors");
+    BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
 }
 
 void CMainWnd::OnClick(ui::TNotifyUI&) {

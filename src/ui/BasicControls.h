@@ -59,6 +59,9 @@ class COptionUI : public CButtonUI {
     void SetGroup(const std::string& group) { group_ = group; }
 
   protected:
+    // A selected option without a hot or pushed state shows its selected colour.
+    void PaintStatusImage(Painter& painter) override;
+
     bool selected_ = false;
     std::string group_;
     std::string selectedImage_, selectedHotImage_;
