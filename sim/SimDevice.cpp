@@ -241,7 +241,7 @@ uint8_t SimDevice::Execute(uint8_t command, uint8_t length, uint16_t address,
             return read(Area::Image, address);
         case 0x09:
             // The firmware takes no more key image than its information block announces.
-            if (address + length > 3u * InfoByte(5))
+            if (identity_.boundedWrites && address + length > 3u * InfoByte(5))
                 return kStatusError;
             return write(Area::Image, address);
         case 0x0A:
@@ -251,7 +251,7 @@ uint8_t SimDevice::Execute(uint8_t command, uint8_t length, uint16_t address,
         case 0x12:
             return write(Area::Frame, address);
         case 0x15:
-            if (address + length > 128u * InfoByte(6))
+            if (identity_.boundedWrites && address + length > 128u * InfoByte(6))
                 return kStatusError;
             return write(Area::Macro, address);
         case 0x17:

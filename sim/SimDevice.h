@@ -28,6 +28,9 @@ struct SimIdentity {
     uint8_t notifyReportId = 0;
     bool receiver = false;    // a 2.4 GHz receiver: its device can be asleep
     bool ledReports = false;  // the headset: report ID 0xFF output reports are LED values
+    // The mouse's firmware takes no more key image than 3 x info byte 5 and no more macro bytes
+    // than 128 x info byte 6 (its areas are larger).
+    bool boundedWrites = false;
 };
 
 // One injected misbehaviour. It hits requests whose command byte matches (0: any command): the

@@ -85,6 +85,7 @@ SimIdentity MouseIdentity(bool receiver) {
     id.notifyInterface = 0;   // mi_00 col03
     id.notifyReportId = 3;
     id.receiver = receiver;
+    id.boundedWrites = true;
     return id;
 }
 

@@ -76,12 +76,15 @@ class MouseFixture : public ::testing::Test {
 
     // Builds the page from the settings-tab pages given (the picture page first).
     COrvaneMouseDevice* Build(const std::string& pages = MousePicturePage(), bool manager = false) {
+        return BuildXml("<Window><OrvaneMouseDevice><TabLayout name=\"mouse_device_seting_layout\">" +
+                            pages + "</TabLayout></OrvaneMouseDevice></Window>",
+                        manager);
+    }
+    // The whole page layout as text.
+    COrvaneMouseDevice* BuildXml(const std::string& xml, bool manager) {
         MouseBuilder callback;
         ui::CDialogBuilder builder;
-        auto* root = builder.CreateFromText(
-            "<Window><OrvaneMouseDevice><TabLayout name=\"mouse_device_seting_layout\">" + pages +
-                "</TabLayout></OrvaneMouseDevice></Window>",
-            &callback);
+        auto* root = builder.CreateFromText(xml, &callback);
         device = dynamic_cast<COrvaneMouseDevice*>(root);
         EXPECT_NE(device, nullptr) << builder.LastError();
         if (!device) {
