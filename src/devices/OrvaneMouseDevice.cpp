@@ -269,10 +269,14 @@ int32_t COrvaneMouseDevice::ReadBack() {
     if (oldMode != li.selectItem)
         ClearReactive();
     COrvaneUSBDevice::StoreLightInfo(li);
+    const Json::Value before = profile_.Document();
     profile_.WriteMouseSettings(settings_);
     profile_.WriteActiveStage(block[12]);
     profile_.WriteLightInfo(li);
-    profile_.Save();
+    // The device usually holds what the profile already says; the file is rewritten (and
+    // synced) only when the read-back changed it.
+    if (profile_.Document() != before)
+        profile_.Save();
     return 1;
 }
 
