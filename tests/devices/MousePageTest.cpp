@@ -124,8 +124,8 @@ TEST_F(MousePageTest, PageShowsTheProfileAndTheSensorsDpi) {
     // Polling 3, debounce 2, sleep 1 / 10 minutes: the emulated mouse's block wins.
     EXPECT_TRUE(C<ui::COptionUI>("polling_rate_option_3")->IsSelected());
     EXPECT_EQ(C<ui::CComboUI>("Anti_Shake_combo_timeSelect")->GetCurSel(), 2);
-    EXPECT_EQ(C<ui::CComboUI>("ble_sleep1_combo")->GetCurSel(), 1);
-    EXPECT_EQ(C<ui::CComboUI>("ble_sleep2_combo")->GetCurSel(), 2);
+    EXPECT_EQ(C<ui::CComboUI>("ble_sleep1_combo")->GetCurSel(), 0);
+    EXPECT_EQ(C<ui::CComboUI>("ble_sleep2_combo")->GetCurSel(), 1);
     EXPECT_TRUE(C<ui::COptionUI>("Silent_Altitude_option_1")->IsSelected());
 }
 
@@ -224,10 +224,10 @@ TEST_F(MousePageTest, OptionGroupsAndCombosWriteTheirBlockBytes) {
         int item;
         size_t offset;
         uint8_t number;
-    } sleeps[] = {{"ble_sleep1_combo", 0, 77, 30},
-                  {"ble_sleep2_combo", 4, 78, 30},
+    } sleeps[] = {{"ble_sleep1_combo", 2, 77, 3},
+                  {"ble_sleep2_combo", 4, 78, 60},
                   {"device_sleep1_combo", 3, 79, 5},
-                  {"device_sleep2_combo", 3, 80, 20}};
+                  {"device_sleep2_combo", 3, 80, 30}};
     for (const auto& s : sleeps) {
         Choose(s.combo, s.item);
         EXPECT_EQ(Block(s.offset), s.number) << s.combo;
@@ -235,7 +235,7 @@ TEST_F(MousePageTest, OptionGroupsAndCombosWriteTheirBlockBytes) {
     CMouseProfiledata saved;
     saved.LoadProfile(folder / "default.Json");
     const auto w = saved.ReadMouseSettings();
-    EXPECT_EQ(w.bleSleep2, 30);
+    EXPECT_EQ(w.bleSleep2, 60);
     EXPECT_EQ(w.keyDebounceTime, 4);
 }
 

@@ -35,7 +35,18 @@ waitfor device_option_mouse visible true 5000
 waitfor polling_rate_option_1 selected true 5000
 expect DPI_edit_1 text 1300
 expect Silent_Altitude_option_1 selected true
+# Unplugged and plugged again: the profile and the page keep every value.
+unplug mouse
+waitfor device_option_mouse visible false 3000
+plug mouse
+waitfor device_option_mouse visible true 5000
+wait 800
+expect polling_rate_option_1 selected true
+expect DPI_edit_1 text 1300
+expect Silent_Altitude_option_1 selected true
 quit
 SCRIPT
 "$dravik" --headless --demo=mouse --sim-state state.json --script check.script
+grep -q '"SilentAltitude" : 1' data/Dravik/mouse/*.Json
+grep -q '"StageDPIX" : 20' data/Dravik/mouse/*.Json
 echo ok
