@@ -314,6 +314,23 @@ TEST_F(MouseDeviceTest, ProfileAndStageNotificationsRefreshOnTheUiThread) {
     device->CloseAllNotifications();
 }
 
+TEST_F(MouseDeviceTest, SettingsChangedOnTheMouseAreTakenOverByTheProfileBlockRefresh) {
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(AttachCable());
+    ASSERT_EQ(device->ReadFromDevice(), 1);
+    EXPECT_EQ(device->GetMouseSettings().pollingRate, 3);
+    const uint8_t changed[2] = {0, 7};  // polling option 0, and the mouse's own debounce 7
+    mouse->Memory()->Write(sim::Area::Profile, 11, &changed[0], 1);
+    mouse->Memory()->Write(sim::Area::Profile, 81, &changed[1], 1);
+    mouse->ClearRequests();
+    EXPECT_EQ(device->RefreshProfileBlock(), 1);
+    EXPECT_EQ(Commands(mouse->Requests()), (std::vector<uint8_t>{0x05, 0x05, 0x05}));
+    EXPECT_EQ(device->GetMouseSettings().pollingRate, 0);
+    CMouseProfiledata saved;
+    saved.LoadProfile(folder / "default.Json");
+    EXPECT_EQ(saved.ReadMouseSettings().keyDebounceTime, 7);
+}
+
 TEST_F(MouseDeviceTest, HitNotificationLightsEveryLedOnlyInReactiveModeByCable) {
     ASSERT_TRUE(Build());
     ASSERT_TRUE(AttachReceiver());

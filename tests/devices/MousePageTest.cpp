@@ -73,7 +73,7 @@ class MousePageTest : public test::MouseFixture {
 };
 
 TEST_F(MousePageTest, LayoutHasEveryControlAndEveryLabelInBothLanguages) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     std::vector<std::string> names = {
         "Anti_Shake_combo_timeSelect", "ble_sleep1_combo",        "ble_sleep2_combo",
         "device_sleep1_combo",         "device_sleep2_combo",     "double_click_slider",
@@ -110,7 +110,7 @@ TEST_F(MousePageTest, LayoutHasEveryControlAndEveryLabelInBothLanguages) {
 }
 
 TEST_F(MousePageTest, PageShowsTheProfileAndTheSensorsDpi) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     // Sensor 0x3104 (the emulated mouse): sliders 0..104.
     EXPECT_EQ(C<ui::CSliderUI>("DPI_slider_0")->GetMaxValue(), 104);
     EXPECT_EQ(C("DPI_edit_0")->GetText(), "400");
@@ -132,7 +132,7 @@ TEST_F(MousePageTest, PageShowsTheProfileAndTheSensorsDpi) {
 TEST_F(MousePageTest, DpiChangesStoreTheSensorsCode) {
     SetInfoByte(9, 0x25);  // sensor 0x8925
     SetInfoByte(10, 0x89);
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(C<ui::CSliderUI>("DPI_slider_2")->GetMaxValue(), 149);
     C<ui::CSliderUI>("DPI_slider_2")->SetValue(99);
     Notify("movevaluechanged", "DPI_slider_2");
@@ -149,7 +149,7 @@ TEST_F(MousePageTest, DpiChangesStoreTheSensorsCode) {
 }
 
 TEST_F(MousePageTest, TypedDpiIsConvertedClampedAndShownAsStored) {
-    Open();  // sensor 0x3104
+    ASSERT_NO_FATAL_FAILURE(Open());  // sensor 0x3104
     struct Case {
         const char* typed;
         const char* shown;
@@ -169,7 +169,7 @@ TEST_F(MousePageTest, TypedDpiIsConvertedClampedAndShownAsStored) {
 }
 
 TEST_F(MousePageTest, EveryStageHandlerExtendsTheStageListFirst) {
-    Open();  // the profile has four stages
+    ASSERT_NO_FATAL_FAILURE(Open());  // the profile has four stages
     C<ui::COptionUI>("DPI_enable_check_6")->Selected(true, false);
     Notify("selectchanged", "DPI_enable_check_6");
     EXPECT_EQ(device->GetStages().size(), 7u);
@@ -193,7 +193,7 @@ TEST_F(MousePageTest, EveryStageHandlerExtendsTheStageListFirst) {
 }
 
 TEST_F(MousePageTest, LastEnabledStageCannotBeSwitchedOff) {
-    Open();  // stages 0..2 on, stage 1 active
+    ASSERT_NO_FATAL_FAILURE(Open());  // stages 0..2 on, stage 1 active
     for (int i : {0, 2}) {
         C<ui::COptionUI>(N("DPI_enable_check_", i))->Selected(false, false);
         Notify("selectchanged", N("DPI_enable_check_", i));
@@ -205,7 +205,7 @@ TEST_F(MousePageTest, LastEnabledStageCannotBeSwitchedOff) {
 }
 
 TEST_F(MousePageTest, OptionGroupsAndCombosWriteTheirBlockBytes) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     struct Case {
         const char* option;
         size_t offset;
@@ -242,14 +242,14 @@ TEST_F(MousePageTest, OptionGroupsAndCombosWriteTheirBlockBytes) {
 TEST_F(MousePageTest, PollingValueOutsideTheOptionsShowsTheFirstButIsWrittenAsStored) {
     const uint8_t polling = 4;
     mouse->Memory()->Write(sim::Area::Profile, 11, &polling, 1);
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_TRUE(C<ui::COptionUI>("polling_rate_option_0")->IsSelected());
     Pick("Linear_Calibration_option_1");
     EXPECT_EQ(Block(11), 4);
 }
 
 TEST_F(MousePageTest, PointerValuesStayInTheProfileOnly) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     mouse->ClearRequests();
     C<ui::CSliderUI>("double_click_slider")->SetValue(700);
     Notify("valuechanged", "double_click_slider");
@@ -270,7 +270,7 @@ TEST_F(MousePageTest, PointerValuesStayInTheProfileOnly) {
 }
 
 TEST_F(MousePageTest, MirrorDpiPairAndSettingsTabs) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     C("kelvo_DPI_edit_0")->SetText("7000");
     Notify("killfocus", "kelvo_DPI_edit_0");
     EXPECT_EQ(C("kelvo_DPI_edit_0")->GetText(), "6500");
