@@ -290,6 +290,35 @@ TEST_F(MouseDeviceTest, MacroKeysAreNumberedByFirstUseAndShortKeyListsAreNotRead
     EXPECT_EQ(Area(sim::Area::Image, 0, 9), Hex("100100 100200 100400"));
 }
 
+TEST_F(MouseDeviceTest, MacroListRepairAndRestoreDefaultsWorkOnTheProfile) {
+    ASSERT_TRUE(Build());
+    device->LoadCurrentProfile();
+    auto keys = device->GetKeys();
+    keys[3].current = {3, 0x70, 4, 1, 0};
+    keys[5].current = {5, 0x71, 1, 1, 0};
+    keys[7].current = {7, 0x70, 4, 2, 0};
+    device->SetKeys(keys);
+    EXPECT_EQ(device->CollectMacroList(), (std::vector<int>{4, 1}));
+    Json::Value library;
+    for (int i = 0; i < 3; ++i)
+        library["MacroInfo"].append(Json::Value(Json::objectValue));
+    ASSERT_TRUE(platform::WriteJsonFile(folder / "macro.config", library));
+    EXPECT_EQ(device->RepairMacroKeys(), 1);  // macro 4 is gone: keys 3 and 7 get their default
+    EXPECT_EQ(device->GetKeys()[3].current.type, 0x10);
+    EXPECT_EQ(device->GetKeys()[7].current.type, 0x13);
+    EXPECT_EQ(device->GetKeys()[5].current.type, 0x71);
+    EXPECT_EQ(device->RepairMacroKeys(), 0);
+
+    // The shipped default document replaces the profile, in memory and in the file.
+    ASSERT_TRUE(std::filesystem::exists(device->DefaultDataFile()));
+    EXPECT_EQ(device->RestoreDefaults(), 1);
+    EXPECT_EQ(device->GetStages().size(), 7u);
+    CMouseProfiledata saved;
+    saved.LoadProfile(folder / "default.Json");
+    EXPECT_EQ(saved.ReadDpiStages().size(), 7u);
+    EXPECT_EQ(saved.ReadKeyList()[3].current.type, 0x10);
+}
+
 TEST_F(MouseDeviceTest, ProfileAndStageNotificationsRefreshOnTheUiThread) {
     ASSERT_TRUE(Build());
     ASSERT_TRUE(AttachCable());

@@ -87,8 +87,8 @@ TEST_F(MousePageTest, LayoutHasEveryControlAndEveryLabelInBothLanguages) {
     for (int n = 0; n < 4; ++n)
         names.push_back(N("polling_rate_option_", n));
     for (int n = 0; n < 2; ++n)
-        for (const char* p : {"Silent_Altitude_option_", "Linear_Calibration_option_",
-                              "Ripple_option_"})
+        for (const char* p :
+             {"Silent_Altitude_option_", "Linear_Calibration_option_", "Ripple_option_"})
             names.push_back(N(p, n));
     for (int n = 0; n < 3; ++n)
         names.push_back(N("mouse_device_seting_option_", n));

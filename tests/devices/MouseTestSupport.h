@@ -76,9 +76,10 @@ class MouseFixture : public ::testing::Test {
 
     // Builds the page from the settings-tab pages given (the picture page first).
     COrvaneMouseDevice* Build(const std::string& pages = MousePicturePage(), bool manager = false) {
-        return BuildXml("<Window><OrvaneMouseDevice><TabLayout name=\"mouse_device_seting_layout\">" +
-                            pages + "</TabLayout></OrvaneMouseDevice></Window>",
-                        manager);
+        return BuildXml(
+            "<Window><OrvaneMouseDevice><TabLayout name=\"mouse_device_seting_layout\">" + pages +
+                "</TabLayout></OrvaneMouseDevice></Window>",
+            manager);
     }
     // The whole page layout as text.
     COrvaneMouseDevice* BuildXml(const std::string& xml, bool manager) {
