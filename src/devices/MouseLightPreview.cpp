@@ -197,9 +197,17 @@ int32_t COrvaneMouseDevice::SendLightFrame() {
         button->SetLightColor((e & 0xFF) | ((e >> 16) & 0xFF) << 8 | ((e >> 8) & 0xFF) << 16,
                               static_cast<int32_t>(e >> 24), true);
     };
-    for (size_t i = 0; i < previewButtons_.size(); ++i)
+    // The preview picture is repainted only when one of its colours changed since it was last
+    // shown, so a still effect costs nothing.
+    bool changed = previewShown_.size() != previewButtons_.size();
+    previewShown_.resize(previewButtons_.size());
+    for (size_t i = 0; i < previewButtons_.size(); ++i) {
         show(previewButtons_[i], static_cast<int>(i));
-    if (previewPanel_ && GetWindowActive())
+        const uint32_t e = GetZoneColor(static_cast<int>(i));
+        changed = changed || previewShown_[i] != e;
+        previewShown_[i] = e;
+    }
+    if (previewPanel_ && GetWindowActive() && changed)
         previewPanel_->Invalidate();
     if (logoButton_ && extra_ != -1)
         show(logoButton_, extra_);

@@ -182,6 +182,7 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     uint32_t passes_ = 0;
     std::unique_ptr<platform::WorkerThread> preview_;
     std::vector<ui::CControlUI*> previewButtons_;
+    std::vector<uint32_t> previewShown_;  // the colours the preview picture last showed
     ui::CControlUI* previewPanel_ = nullptr;
     ui::CControlUI* logoButton_ = nullptr;
     std::shared_ptr<bool> pageAlive_ = std::make_shared<bool>(true);
