@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/Clock.h"
 #include "platform/Process.h"
 #include "platform/Trace.h"
 
@@ -63,6 +64,16 @@ bool DesktopSettingsLauncher::Open(DesktopSettingsPage page, bool dryRun) {
         }
         Trace("desktop settings: no settings tool found");
     });
+}
+
+bool DesktopSettingsLauncher::WaitDone(uint32_t boundMs) {
+    const uint64_t end = NowMs() + boundMs;
+    while (worker_ && worker_->Running()) {
+        if (NowMs() >= end)
+            return false;
+        SleepMs(2);
+    }
+    return true;
 }
 
 void DesktopSettingsLauncher::Stop(uint32_t boundMs) {

@@ -24,7 +24,9 @@ class DesktopSettingsLauncher {
     // Starts the attempt; with dryRun only traces what it would start. False when an attempt is
     // still running (the click is ignored).
     bool Open(DesktopSettingsPage page, bool dryRun);
-    // Waits up to boundMs for a running attempt.
+    // Waits up to boundMs for a running attempt to finish; true when none runs any more.
+    bool WaitDone(uint32_t boundMs);
+    // Asks a running attempt to give up before its next tool and waits up to boundMs.
     void Stop(uint32_t boundMs = 1000);
 
   private:
