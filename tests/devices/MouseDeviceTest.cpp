@@ -104,6 +104,21 @@ TEST_F(MouseDeviceTest, ReadBackTakesTheDevicesSettingsIntoTheSavedProfile) {
     EXPECT_EQ(device->BlockCopy()[9], 0);
 }
 
+TEST_F(MouseDeviceTest, ReadBackRewritesTheProfileOnlyWhenTheDeviceChangedIt) {
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(AttachCable());
+    ASSERT_EQ(device->ReadFromDevice(), 1);
+    const auto file = folder / "default.Json";
+    const auto first = std::filesystem::last_write_time(file);
+    platform::SleepMs(20);
+    ASSERT_EQ(device->ReadBack(), 1);
+    EXPECT_EQ(std::filesystem::last_write_time(file), first);
+    const uint8_t debounce = 4;
+    mouse->Memory()->Write(sim::Area::Profile, 81, &debounce, 1);
+    ASSERT_EQ(device->ReadBack(), 1);
+    EXPECT_NE(std::filesystem::last_write_time(file), first);
+}
+
 // The block the hand-written profile gives, byte by byte.
 std::vector<uint8_t> ExpectedBlock(uint8_t polling) {
     return Hex("00 00 04 02 00 00 ff 00 00 00 00" + std::string(polling == 2 ? "02" : "00") +
