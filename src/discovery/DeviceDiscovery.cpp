@@ -290,6 +290,8 @@ void DeviceDiscovery::OnLinkConfirmed(uint64_t confirmed) {
 void DeviceDiscovery::CreateStartupPages() {
     CreatePage(4, 0);
     CreatePage(0, 0);
+    if (host_.manager)
+        RefreshNoDevicePage(*host_.manager);  // the page shows from the start
 }
 
 COrvaneUSBDevice* DeviceDiscovery::CreatePage(int canonicalRow, int variant) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "discovery/DeviceTables.h"
 #include "hidio/HidrawSysfs.h"
 #include "ui/PaintManager.h"
@@ -45,7 +47,15 @@ bool SupportedDeviceLacksAccess(const std::filesystem::path& sysRoot,
 }
 
 void RefreshNoDevicePage(ui::CPaintManagerUI& manager) {
-    if (ui::CControlUI* hint = manager.FindControl("nodevice_udev_layout"))
+    ui::CControlUI* hint = manager.FindControl("nodevice_udev_layout");
+    if (!hint)
+        return;
+    // DRAVIK_SYSFS_ROOT (a folder holding sys/ and dev/) lets the review script show the hint
+    // on a machine without such a device.
+    const char* root = std::getenv("DRAVIK_SYSFS_ROOT");
+    if (root && *root == '/')
+        hint->SetVisible(SupportedDeviceLacksAccess(root, std::filesystem::path(root) / "dev"));
+    else
         hint->SetVisible(SupportedDeviceLacksAccess());
 }
 

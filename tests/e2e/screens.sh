@@ -14,6 +14,7 @@ dravik=$(cd "$(dirname "$dravik")" && pwd)/$(basename "$dravik")
 review="$home/review.txt"
 : > "$review"
 status=0
+sysfs=""
 
 # run NAME SCRIPT-BODY [ARGS]: one start of the program in a fresh home.
 run() {
@@ -30,6 +31,7 @@ run() {
     } > script.txt
     if ! XDG_RUNTIME_DIR="$dir/run" XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" \
         XDG_CACHE_HOME="$dir/cache" DRAVIK_SCREEN=$screen DRAVIK_LOOK_REVIEW="$review" \
+        DRAVIK_SYSFS_ROOT="$sysfs" \
         "$dravik" --headless "$@" --script script.txt 2> stderr.txt; then
         echo "screens: $lang $dpi $name: the script failed:" >&2
         cat stderr.txt >&2
@@ -71,7 +73,24 @@ click about_menu
 wait 500
 $(shot about)"
         run nodevice "expect No_device_Link visible true
+expect nodevice_udev_layout visible false
 $(shot no-device)"
+        # A supported mouse that sysfs lists but whose node cannot be opened (no udev rules).
+        fake="$home/fake-root"
+        if [ ! -d "$fake" ]; then
+            hid="$fake/sys/devices/virtual/hid/0003:320F:226E.0001"
+            mkdir -p "$hid/hidraw/hidraw0" "$fake/sys/class/hidraw" "$fake/dev"
+            printf 'DRIVER=hid-generic\nHID_ID=0003:0000320F:0000226E\nHID_NAME=Mouse\n' > "$hid/uevent"
+            # a boot mouse: 5 buttons, padding, X and Y
+            printf '\005\001\011\002\241\001\011\001\241\000\005\011\031\001\051\005\025\000\045\001\225\005\165\001\201\002\225\001\165\003\201\001\005\001\011\060\011\061\025\201\045\177\165\010\225\002\201\006\300\300' > "$hid/report_descriptor"
+            ln -s ../../../0003:320F:226E.0001 "$hid/hidraw/hidraw0/device"
+            ln -s ../../devices/virtual/hid/0003:320F:226E.0001/hidraw/hidraw0 "$fake/sys/class/hidraw/hidraw0"
+        fi
+        sysfs=$fake
+        run udev "expect No_device_Link visible true
+expect nodevice_udev_layout visible true
+$(shot no-device-udev)"
+        sysfs=""
     done
 done
 
