@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <pugixml.hpp>
+#include <regex>
 
 #include "ui/CairoPainter.h"
 #include "ui/Control.h"
@@ -93,4 +96,31 @@ TEST(DevicePicture, KeyAndLedButtonsSitOnTheDrawnParts) {
             cairo_surface_destroy(s);
         }
     }
+}
+
+TEST(DevicePicture, EveryImageTheSkinAndTheCodeNameLoads) {
+    // Images named by the layouts (file='…' inside image strings, or a bare file name).
+    std::vector<std::string> files;
+    const std::regex quoted(R"(file='([^']+)')"),
+        bare(R"((?:bkimage|image)="([^"=]+\.(?:png|svg))\")");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kSkin)) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (const std::regex* re : {&quoted, &bare})
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), *re);
+                 it != std::sregex_iterator(); ++it)
+                files.push_back((*it)[1]);
+    }
+    EXPECT_GT(files.size(), 20u);
+    // Images the code puts together: the device tab sets and the power panel's pictures.
+    for (const char* set : {"kb", "ms", "hard_mp", "soft_mp", "hd", "hub", "unknow"})
+        for (const char* ending : {"normal", "selected", "synchro_normal", "synchro_selected"})
+            files.push_back(std::string("common/device_ico/") + set + "_device_" + ending + ".svg");
+    for (const char* power : {"powered", "powering", "power", "wireless", "Phone_type_no_device",
+                              "Phone_type_iphone", "Phone_type_samsung", "Phone_type_other"})
+        files.push_back(std::string("power/") + power + ".svg");
+    for (const std::string& file : files)
+        EXPECT_TRUE(ImageFileSize((kSkin / file).string())) << file;
 }
