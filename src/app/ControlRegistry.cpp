@@ -13,6 +13,7 @@
 #include "devices/OrvaneDevices.h"
 #include "discovery/DeviceOption.h"
 #include "discovery/MpDevicePower.h"
+#include "lighting/LightControl.h"
 #include "ui/DialogBuilder.h"
 
 namespace dravik {
@@ -35,7 +36,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CHandImgSelectButtonUI", [] { return new CHandImgSelectButtonUI; }},
         {"CRedioMacroButtonUI", [] { return new CRedioMacroButtonUI; }},
         {"CAudioRecordUI", [] { return new CAudioRecordUI; }},
-        {"CLightControlUI", {}},
+        {"CLightControlUI", [] { return new lighting::CLightControlUI; }},
         {"CMacroControlUI", {}},
         {"CKeySetControlUI", {}},
         {"CDeviceProfileUI", {}},

@@ -17,6 +17,9 @@
 #include "ui/WindowImplBase.h"
 
 namespace dravik {
+namespace lighting {
+class LightRoutes;
+}
 
 inline constexpr uint32_t kTrayIconMessage = 0x401;
 inline constexpr uint32_t kMainIconResource = 107;
@@ -142,6 +145,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     bool gameTimerPending_ = false;
     bool tornDown_ = false;
     ui::Size screen_;
+    std::unique_ptr<lighting::LightRoutes> lightRoutes_;  // lighting editor handlers, sync state
 };
 
 }  // namespace dravik

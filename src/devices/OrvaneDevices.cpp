@@ -1,8 +1,19 @@
 #include "devices/OrvaneDevices.h"
 
+#include "lighting/LightControl.h"
 #include "protocol/CommandSet.h"
 
 namespace dravik {
+
+int32_t COrvaneDeviceCommon::LoadLightResources() {
+    lightModes_ = lighting::LoadModeList(UserDataFolder(), GetDeviceIndex());
+    return lightModes_.Size() ? 1 : 0;
+}
+
+void COrvaneDeviceCommon::InitLightEditor() {
+    lighting::InitLightEditor(this, CableKindOf(static_cast<uint16_t>(kind_)), lightModes_.names,
+                              lightModes_.visible, GetLightInfo());
+}
 
 bool COrvaneReceiverDevice::IsReceiverLinkAlive() {
     return link_.IsOpen() && link_.ReceiverMode() && QueryReceiverLink(link_);
