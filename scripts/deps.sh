@@ -11,6 +11,8 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev libsdl2-dev libx11-dev
   fonts-noto-core fonts-noto-cjk
   xvfb xdotool
+  libglib2.0-dev libglib2.0-bin libdbusmenu-glib-dev dbus
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "platform/JsonFile.h"
 #include "sim/SimFactory.h"
@@ -89,7 +90,32 @@ bool DemoDevices::Load(const std::filesystem::path& file) {
 }
 
 bool DemoDevices::Save(const std::filesystem::path& file) const {
-    return sim::SaveSimState(file, devices_);
+    if (state_.isNull())
+        return sim::SaveSimState(file, devices_);
+    // Entries of devices this run never attached are written back as they were loaded; the
+    // n-th entry of a kind belongs to the n-th device of that kind, as when loading.
+    const Json::Value current = sim::SimStateToJson(devices_);
+    std::map<std::string, std::vector<Json::Value>> byKind;
+    for (const Json::Value& entry : current["devices"])
+        byKind[entry["kind"].asString()].push_back(entry);
+    std::map<std::string, size_t> used;
+    Json::Value list(Json::arrayValue);
+    for (const Json::Value& entry : state_["devices"]) {
+        if (!entry.isObject() || !entry["kind"].isString()) {
+            list.append(entry);
+            continue;
+        }
+        const std::string kind = entry["kind"].asString();
+        const size_t nth = used[kind]++;
+        const auto it = byKind.find(kind);
+        list.append(it != byKind.end() && nth < it->second.size() ? it->second[nth] : entry);
+    }
+    for (const auto& [kind, entries] : byKind)
+        for (size_t i = used[kind]; i < entries.size(); ++i)
+            list.append(entries[i]);
+    Json::Value root = state_;
+    root["devices"] = list;
+    return platform::WriteJsonFile(file, root);
 }
 
 std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text) {

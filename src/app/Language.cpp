@@ -10,7 +10,9 @@ namespace {
 
 constexpr uint32_t kLanguageChanged = 0xC11;
 
-bool NamesOwnFace(int index) { return index == 15 || index == 0 || index == 2; }
+bool NamesOwnFace(int index) {
+    return index == 15 || index == 0 || index == 2;
+}
 
 }  // namespace
 
@@ -20,12 +22,15 @@ LanguageManager::LanguageManager(ui::CPaintManagerUI& mainManager, platform::Set
 
 int LanguageManager::ReadLanguageIndex() const {
     const std::string key = platform::ProductKeyPath();
-    if (!store_.HasKey(key)) return 0;
+    if (!store_.HasKey(key))
+        return 0;
     uint32_t id = store_.GetDword(key, kLanguageValueName).value_or(kUnknownLanguageId);
     Json::Value config = platform::ReadJsonFile(configFile_);
-    if (config.isNull()) return 0;
+    if (config.isNull())
+        return 0;
     const Json::Value& list = config["Language"];
-    if (!list.isArray()) return 0;
+    if (!list.isArray())
+        return 0;
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& entry = list[i];
         if (entry.isObject() && entry["Language_ID"].isIntegral() &&
@@ -33,6 +38,12 @@ int LanguageManager::ReadLanguageIndex() const {
             return static_cast<int>(i);
     }
     return 0;
+}
+
+bool LanguageManager::IsLanguageIndex(int index) const {
+    const Json::Value config = platform::ReadJsonFile(configFile_);
+    return index >= 0 && config.isObject() && config["Language"].isArray() &&
+           static_cast<Json::ArrayIndex>(index) < config["Language"].size();
 }
 
 bool LanguageManager::FontTableRebuildNeeded(int from, int to) {
@@ -68,13 +79,16 @@ void LanguageManager::RebuildFontTable(ui::CPaintManagerUI& manager, const std::
     ui::CPaintManagerUI::SetSharedFont(0, font(15));
     ui::CPaintManagerUI::SetDefaultFont(font(14));
     const int sizes[] = {14, 18, 30, 16, 20, 22, 14, 12, 11, 10, 28};  // fonts 1 to 11
-    for (int i = 0; i < 11; ++i) ui::CPaintManagerUI::SetSharedFont(i + 1, font(sizes[i], false, i == 0));
+    for (int i = 0; i < 11; ++i)
+        ui::CPaintManagerUI::SetSharedFont(i + 1, font(sizes[i], false, i == 0));
     ui::CPaintManagerUI::SetSharedFont(50, font(18, true));
 }
 
 void LanguageManager::ApplyLanguage(int index, const std::vector<ui::HWND>& childWindows) {
-    if (index == current_) return;
-    if (FontTableRebuildNeeded(current_, index)) RebuildFontTable(manager_, FaceFor(index));
+    if (index == current_)
+        return;
+    if (FontTableRebuildNeeded(current_, index))
+        RebuildFontTable(manager_, FaceFor(index));
     current_ = index;
 
     Json::Value entry;
@@ -96,19 +110,23 @@ void LanguageManager::ApplyLanguage(int index, const std::vector<ui::HWND>& chil
 
     manager_.Invalidate();
     for (ui::HWND child : childWindows)
-        if (child) ui::SendMessageChecked(child, kLanguageChanged, 0, 0);
+        if (child)
+            ui::SendMessageChecked(child, kLanguageChanged, 0, 0);
     manager_.NeedUpdate();
 }
 
 void LanguageManager::StoreLanguageId(uint32_t id) {
     const std::string key = platform::ProductKeyPath();
-    if (!store_.HasKey(key)) return;  // the key is never created here
-    if (store_.SetDword(key, kLanguageValueName, id)) platform::Trace("写成功！");
+    if (!store_.HasKey(key))
+        return;  // the key is never created here
+    if (store_.SetDword(key, kLanguageValueName, id))
+        platform::Trace("写成功！");
 }
 
 std::string LookupText(ui::CPaintManagerUI& manager, const std::string& key) {
     ui::CControlUI* label = manager.FindControl("text_test");
-    if (!label) return key;
+    if (!label)
+        return key;
     label->SetResourceText(true);
     label->SetText(key);
     return label->GetText();

@@ -17,7 +17,7 @@ inline constexpr uint32_t kUnknownLanguageId = 520;
 inline constexpr const char* kLanguageValueName = "LANGUAGE";
 
 class LanguageManager {
-public:
+  public:
     // mainManager: the main window's paint manager (its fonts are rebuilt); configFile: the
     // language list.
     LanguageManager(ui::CPaintManagerUI& mainManager, platform::SettingsStore& store,
@@ -26,6 +26,8 @@ public:
     // The position in the language list of the stored identifier; 0 when nothing matches or
     // nothing can be read.
     int ReadLanguageIndex() const;
+    // Whether index names an entry of the language list.
+    bool IsLanguageIndex(int index) const;
     // Switches the interface to language index; children get message 0xC11 to repaint. Choosing
     // the language in use does nothing.
     void ApplyLanguage(int index, const std::vector<ui::HWND>& childWindows = {});
@@ -42,7 +44,7 @@ public:
     // 2: 18, 3: 30, 4: 16, 5: 20, 6: 22, 7: 14, 8: 12, 9: 11, 10: 10, 11: 28, 50: 18 bold).
     static void RebuildFontTable(ui::CPaintManagerUI& manager, const std::string& face);
 
-private:
+  private:
     ui::CPaintManagerUI& manager_;
     platform::SettingsStore& store_;
     std::filesystem::path configFile_;
@@ -55,13 +57,13 @@ std::string LookupText(ui::CPaintManagerUI& manager, const std::string& key);
 
 // The key functions' view of the same lookup.
 class PaintManagerTextLookup : public ITextLookup {
-public:
+  public:
     explicit PaintManagerTextLookup(ui::CPaintManagerUI& manager) : manager_(manager) {}
     std::string LookupText(const std::string& key) const override {
         return dravik::LookupText(manager_, key);
     }
 
-private:
+  private:
     ui::CPaintManagerUI& manager_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <pugixml.hpp>
+
 #include "app/ControlRegistry.h"
 #include "app/RegisteredMessageTable.h"
 #include "controls/AboutWnd.h"
@@ -99,10 +101,10 @@ void CMainWnd::BuildRoutes() {
     auto& c = clickRoutes_;
     c.Exact("closebtn", "main window", [this](ui::TNotifyUI&, int) {
         CloseChildWindows();
-        ShowWindow(false);
-        SetPollingPausedAll(1);
+        if (HideToTray())
+            SetPollingPausedAll(1);
     });
-    c.Exact("nodevice_ok_btn", "main window", [this](ui::TNotifyUI&, int) { ShowWindow(false); });
+    c.Exact("nodevice_ok_btn", "main window", [this](ui::TNotifyUI&, int) { HideToTray(); });
     c.Exact("control_light_status", "main window",
             [this](ui::TNotifyUI&, int) { ToggleLightControl(); });
     c.Exact("minbtn", "main window", [this](ui::TNotifyUI&, int) { SetMinimized(true); });
@@ -323,6 +325,7 @@ void CMainWnd::StartupContinuation() {
     Broadcast(kGuidMessageNames[1], 1, 1);
     if (applyLanguage_)
         applyLanguage_(-1);
+    tray_.SetMenu(TrayMenuItems());
     discovery_.SetWindow(GetHWND());
     discovery_.Init();
     discovery_.CreateStartupPages();
@@ -401,6 +404,34 @@ void CMainWnd::DpiSetup() {
     ResizeClient(1000 * dpi_ / 96, 640 * dpi_ / 96);
     CenterWindow();
     ShowWindow(wasShown, false);
+}
+
+bool CMainWnd::HideToTray() {
+    if (tray_.HasDesktopTray()) {
+        ShowWindow(false);
+        return true;
+    }
+    // No tray shows our icon (none on this desktop, or headless): a hidden window could not be
+    // brought back, so it goes to the taskbar instead.
+    platform::Trace("no tray on this desktop: the window is minimised instead of hidden\n");
+    SetMinimized(true);
+    return false;
+}
+
+std::vector<ui::TrayMenuItem> CMainWnd::TrayMenuItems() {
+    // The tray's own menu offers what the pop-up menu "menu.xml" offers, in the same order.
+    std::vector<ui::TrayMenuItem> items;
+    pugi::xml_document doc;
+    if (!ui::CResourceManager::GetInstance().LoadXml("menu.xml", doc, nullptr))
+        return items;
+    for (pugi::xpath_node found : doc.select_nodes("//MenuElement")) {
+        const pugi::xml_node item = found.node();
+        std::string text = item.attribute("text").as_string();
+        if (item.attribute("resourcetext").as_bool())
+            text = ui::CResourceManager::GetInstance().GetText(text).value_or(text);
+        items.push_back({item.attribute("name").as_string(), text});
+    }
+    return items;
 }
 
 void CMainWnd::CloseChildWindows() {
@@ -619,8 +650,12 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
                 p->SetVisible(true);
             return 0;
         case kMsgLanguageChanged:
+            if (wParam > static_cast<uint64_t>(INT32_MAX))
+                return 0;  // no language has such an index
             if (applyLanguage_)
                 applyLanguage_(static_cast<int>(wParam));
+            discovery_.RetranslateTabs();
+            tray_.SetMenu(TrayMenuItems());
             for (auto* list : {&discovery_.Mice(), &discovery_.Keyboards()})
                 for (COrvaneUSBDevice* d : *list)
                     if (auto* common = dynamic_cast<COrvaneDeviceCommon*>(d))

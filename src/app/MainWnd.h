@@ -75,6 +75,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void RestoreAndActivate();
     void DpiSetup();
     void CloseChildWindows();
+    // Hides the window to the tray when a desktop tray shows our icon (true); minimises it
+    // otherwise (false), so that it can always be brought back.
+    bool HideToTray();
     void ToggleTray();
     // The light-control toggle (broadcast) and the outside request (no broadcast).
     void ToggleLightControl();
@@ -120,6 +123,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void SelectModeItem(int index);
     void OnDragSelectionEnd(ui::TNotifyUI& msg);
     void OpenTrayMenu();
+    static std::vector<ui::TrayMenuItem> TrayMenuItems();
     void ApplyLightControl(int on);
     void SetWindowActiveAll(int on);
     void SetPollingPausedAll(int on);

@@ -17,6 +17,7 @@
 #include "app/RegisteredMessageTable.h"
 #include "hidio/HidrawBackend.h"
 #include "hidio/VirtualBus.h"
+#include "platform/BuildInfo.h"
 #include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 #include "platform/InstanceMessenger.h"
@@ -26,11 +27,8 @@
 #include "ui/ResourceManager.h"
 #include "ui/ScriptRunner.h"
 #include "ui/SdlBackend.h"
+#include "ui/SniTray.h"
 #include "ui/Window.h"
-
-#ifndef DRAVIK_VERSION
-#define DRAVIK_VERSION "0.0.0"
-#endif
 
 namespace dravik {
 namespace {
@@ -91,7 +89,7 @@ int RunProgram(const std::vector<std::string>& args) {
         return 0;
     }
     if (options->version) {
-        std::printf("dravik %s\n", DRAVIK_VERSION);
+        std::printf("dravik %s (%s)\n", platform::kVersion, platform::kBuildDate);
         return 0;
     }
 
@@ -152,9 +150,11 @@ int RunProgram(const std::vector<std::string>& args) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     std::string noDisplay;
     if (!options->headless && ((x11 && *x11) || (wayland && *wayland))) {
-        if (auto sdl = ui::CreateSdlBackend(&noDisplay))
+        if (auto sdl = ui::CreateSdlBackend(&noDisplay)) {
             ui::SetDisplayBackend(std::move(sdl));
-        else
+            // A real window gets a real tray icon where the desktop shows them.
+            ui::TrayIcon::SetBackendFactory(ui::MakeStatusNotifierTray);
+        } else
             std::fprintf(stderr, "dravik: no display (%s); running headless\n", noDisplay.c_str());
     }
     if (std::string(ui::CurrentBackend().Name()) == "headless" && options->script.empty())
@@ -179,6 +179,10 @@ int RunProgram(const std::vector<std::string>& args) {
         main->SetLanguageHook([&language, &settings](int index) {
             if (index < 0) {
                 language.ApplyLanguage(language.ReadLanguageIndex());
+                return;
+            }
+            if (!language.IsLanguageIndex(index)) {
+                platform::Trace("language %d is not in the language list; ignored", index);
                 return;
             }
             // A language the user picks is remembered: its key is made for it when missing.

@@ -1,6 +1,9 @@
 #include "controls/AboutWnd.h"
 
+#include <cstring>
+
 #include "controls/MsgWnd.h"
+#include "platform/BuildInfo.h"
 
 namespace dravik {
 
@@ -23,19 +26,31 @@ void CAboutWnd::Open(ui::HWND owner, ui::HWND& heldHandle) {
     heldHandle = 0;
 }
 
+std::string FillBuildInfo(std::string text) {
+    auto replace = [&text](const std::string& field, const char* value) {
+        for (size_t at = text.find(field); at != std::string::npos;
+             at = text.find(field, at + std::strlen(value)))
+            text.replace(at, field.size(), value);
+    };
+    replace("{version}", platform::kVersion);
+    replace("{date}", platform::kBuildDate);
+    return text;
+}
+
 void CAboutWnd::InitWindow() {
     closeBtn_ = pm_.FindControl("closebtn");
     maxBtn_ = pm_.FindControl("maxbtn");
     restoreBtn_ = pm_.FindControl("restorebtn");
     minBtn_ = pm_.FindControl("minbtn");
     menuBtn_ = pm_.FindControl("menubtn");
-    // The version text comes from the language, read back through the hidden lookup label.
+    // The version text comes from the language, read back through the hidden lookup label;
+    // its "{version}" and "{date}" are the build's.
     ui::CControlUI* lookup = pm_.FindControl("text_test");
     ui::CControlUI* version = pm_.FindControl("software_ver_label");
     if (lookup && version) {
         lookup->SetResourceText(true);
         lookup->SetText("software_rev_text");
-        version->SetText(lookup->GetText());
+        version->SetText(FillBuildInfo(lookup->GetText()));
     }
 }
 

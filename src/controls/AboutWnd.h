@@ -9,6 +9,9 @@ namespace dravik {
 
 inline constexpr uint32_t kLanguageChangedMessage = 0xC11;
 
+// Puts the build's version and date in place of "{version}" and "{date}" in a text.
+std::string FillBuildInfo(std::string text);
+
 class CAboutWnd : public ui::WindowImplBase {
   public:
     // Opens the About window modally unless one is open; heldHandle is the owner's record of the

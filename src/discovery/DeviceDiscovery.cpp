@@ -238,6 +238,12 @@ void DeviceDiscovery::SelectAdjacentTab(int direction) {
         }
 }
 
+void DeviceDiscovery::RetranslateTabs() {
+    for (int i = 0; i < TabCount(); ++i)
+        if (CDeviceOptionUI* tab = TabAt(i))
+            tab->RetranslateTooltip();
+}
+
 void DeviceDiscovery::OnTabSelected() {
     for (int i = 0; i < TabCount(); ++i) {
         CDeviceOptionUI* tab = TabAt(i);

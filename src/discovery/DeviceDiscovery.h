@@ -54,6 +54,8 @@ class DeviceDiscovery {
     void SetLinkConfirmed(bool on) { linkConfirmed_ = on; }
     // "selectchanged" from a tab's option button.
     void OnTabSelected();
+    // After a language switch: every tab's tooltip in the new language.
+    void RetranslateTabs();
 
     void ShowTab(int index, bool visible, bool select);
     void HideTab(int index);

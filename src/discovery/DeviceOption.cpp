@@ -66,9 +66,15 @@ void CDeviceOptionUI::ApplyImages(const std::string& set) {
         option->SetAttribute("normalimage", "file='" + normal_ + "'");
         option->SetAttribute("disabledimage", "file='" + normal_ + "'");
         option->SetAttribute("selectedimage", "file='" + selected_ + "'");
-        const std::string key = TooltipOf(set);
-        option->SetToolTip(ui::CResourceManager::GetInstance().GetText(key).value_or(key));
     }
+    tooltipKey_ = TooltipOf(set);
+    RetranslateTooltip();
+}
+
+void CDeviceOptionUI::RetranslateTooltip() {
+    if (ui::COptionUI* option = OptionButton())
+        option->SetToolTip(
+            ui::CResourceManager::GetInstance().GetText(tooltipKey_).value_or(tooltipKey_));
 }
 
 void CDeviceOptionUI::SetKind(int displayKind, int variant) {
@@ -83,6 +89,9 @@ void CDeviceOptionUI::SetKind(int displayKind, int variant) {
 void CDeviceOptionUI::BindPage(const std::string& tabLayoutName, int pageIndex) {
     pageSwitch_ = tabLayoutName;
     pageIndex_ = pageIndex;
+    // A click on the tab's option shows its page, whoever else handles the selection.
+    if (ui::COptionUI* option = OptionButton())
+        option->BindTabPage(tabLayoutName, pageIndex);
 }
 
 void CDeviceOptionUI::BindPowerPage(const std::string& name, int index) {

@@ -25,6 +25,8 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
     void SetKind(int displayKind, int variant);
     int GetDisplayKind() const { return displayKind_; }
     int GetVariant() const { return variant_; }
+    // Looks the tooltip up again in the current language.
+    void RetranslateTooltip();
     void BindPage(const std::string& tabLayoutName, int pageIndex);
     void BindPowerPage(const std::string& name, int index);
     const std::string& GetPageSwitchName() const { return pageSwitch_; }
@@ -55,6 +57,7 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
   private:
     void OnTimer(uint32_t id);
     void ApplyImages(const std::string& set);
+    std::string tooltipKey_;
     void SendTabMessage(int lParam);
 
     COrvaneUSBDevice* device_ = nullptr;

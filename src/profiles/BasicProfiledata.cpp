@@ -84,8 +84,14 @@ bool CBasicProfiledata::SaveDeviceEntry(const Json::Value& value,
     if (path.empty())
         return false;
     Json::Value root = ReadProfileDocument(path);
-    if (!root.isObject())
+    if (!root.isObject()) {
+        if (!SetAsideUnreadable(path).empty())
+            platform::Trace("profile could not be read; a new one is written: %s\n",
+                            path.string().c_str());
+        else if (std::filesystem::exists(path))
+            return false;  // what cannot be read and cannot be kept is never overwritten
         root = Json::Value(Json::objectValue);
+    }
     ArrayElement(ObjectMember(root, "Device"), 0) = value;
     return WriteDocument(root, path);
 }
@@ -113,8 +119,12 @@ Json::Value CBasicProfiledata::LoadDeviceEntry(const std::filesystem::path& path
     entry = DeviceEntryOf(ReadProfileDocument(defaultPath_));
     if (path.empty() || SamePath(path, defaultPath_))
         return entry;
-    if (!root.isObject())
+    if (!root.isObject()) {
+        // Too large, broken or not a document: kept beside the repaired one, never lost.
+        if (SetAsideUnreadable(path).empty() && std::filesystem::exists(path))
+            return entry;
         root = Json::Value(Json::objectValue);
+    }
     ArrayElement(ObjectMember(root, "Device"), 0) = entry;
     platform::Trace("profile repaired from the default document: %s\n", path.string().c_str());
     WriteDocument(root, path);

@@ -21,20 +21,19 @@ int PresetIndex(int eqType) {
     return eqType;
 }
 
-// Reads ten bands from element `index` of a curve table; when the table or the element is
-// missing, ten zero bands are written there first.
+// Reads ten bands from element `index` of a curve table; a missing table, element or band is
+// written there as a zero band first, so the document always holds ten bands per curve read.
 std::vector<int> ReadCurve(Json::Value& table, int index) {
     std::vector<int> values(CHs6533Profiledata::kEqBands, 0);
-    const Json::Value& curve = doc::Element(table, index);
-    if (!curve.isArray()) {
-        Json::Value& created = ArrayElement(table, static_cast<Json::ArrayIndex>(index));
-        created = Json::Value(Json::arrayValue);
-        for (int i = 0; i < CHs6533Profiledata::kEqBands; ++i)
-            ObjectMember(created.append(Json::Value()), "value") = IntValue(0);
-        return values;
+    Json::Value& curve = ArrayElement(table, static_cast<Json::ArrayIndex>(index));
+    if (!curve.isArray())
+        curve = Json::Value(Json::arrayValue);
+    for (int i = 0; i < CHs6533Profiledata::kEqBands; ++i) {
+        const auto at = static_cast<Json::ArrayIndex>(i);
+        if (at >= curve.size())
+            ObjectMember(ArrayElement(curve, at), "value") = IntValue(0);
+        values[static_cast<size_t>(i)] = Int32Of(Member(curve[at], "value"));
     }
-    for (int i = 0; i < CHs6533Profiledata::kEqBands; ++i)
-        values[static_cast<size_t>(i)] = Int32Of(Member(doc::Element(curve, i), "value"));
     return values;
 }
 

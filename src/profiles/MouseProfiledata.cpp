@@ -63,7 +63,7 @@ void CMouseProfiledata::WriteActiveStage(int stage) {
 MouseSystemSettings CMouseProfiledata::ReadMouseSettings() {
     MouseSystemSettings s;
     const Json::Value& system = Member(Document(), "SystemStages");
-    if (!system.isNull()) {
+    if (system.isObject()) {  // a section of another type reads as absent
         s.doubleClickTime = WordOf(Member(system, "DoubleClickTime"));
         s.mouseSpeed = WordOf(Member(system, "MouseSpeed"));
         s.pointerPrecision = WordOf(Member(system, "PointerPrecision"));

@@ -1,7 +1,10 @@
 #include "profiles/ProfileFiles.h"
 
+#include <ctime>
+
 #include "platform/Folders.h"
 #include "platform/JsonFile.h"
+#include "platform/Trace.h"
 
 namespace dravik {
 
@@ -50,6 +53,31 @@ std::filesystem::path LightEffectPath(const std::filesystem::path& lightLibraryP
     if (!IsPlainFileName(guid))
         return {};
     return lightLibraryPath.parent_path() / (guid + kLightEffectExtension);
+}
+
+std::filesystem::path SetAsideUnreadable(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+        return {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path.filename().string() + ".unreadable-" + stamp;
+    for (int n = 0; n < 1000; ++n) {
+        const std::filesystem::path aside =
+            path.parent_path() / (n == 0 ? base : base + "-" + std::to_string(n));
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec)))
+            continue;
+        std::filesystem::rename(path, aside, ec);
+        if (ec)
+            break;
+        platform::Trace("unreadable document kept as %s\n", aside.string().c_str());
+        return aside;
+    }
+    platform::Trace("unreadable document could not be moved aside: %s\n", path.string().c_str());
+    return {};
 }
 
 Json::Value ReadProfileDocument(const std::filesystem::path& path) {

@@ -41,6 +41,11 @@ std::filesystem::path LightLibraryPath(const std::filesystem::path& userFolder);
 std::filesystem::path LightEffectPath(const std::filesystem::path& lightLibraryPath,
                                       const std::string& guid);
 
+// Moves a file that exists but could not be read as a document out of the way, so that a
+// repair never writes over it: it becomes "<name>.unreadable-<YYYYMMDD-HHMMSS>[-N]" in the same
+// folder (traced). Returns the new path, empty when nothing was there or the rename failed.
+std::filesystem::path SetAsideUnreadable(const std::filesystem::path& path);
+
 // Reads a profile-layer document (profile, default document, light library, light file) with
 // the size limit above; null when missing, broken or too large.
 Json::Value ReadProfileDocument(const std::filesystem::path& path);

@@ -70,7 +70,7 @@ bool Shown(CControlUI* c) {
     if (!c->IsEffectivelyVisible())
         return false;
     CPaintManagerUI* pm = c->GetManager();
-    return pm && pm->GetWindow() && pm->GetWindow()->IsVisible();
+    return pm && pm->GetWindow() && pm->GetWindow()->IsVisible() && !pm->GetWindow()->IsMinimized();
 }
 
 // Positions must be current before a pointer is aimed at a control.
@@ -100,10 +100,14 @@ void AutomationDriver::Settle() {
 }
 
 void AutomationDriver::WaitMs(uint32_t ms) {
-    if (IsUiThread())
+    if (IsUiThread()) {
         RunFor(ms);
-    else
-        platform::SleepMs(ms);
+        return;
+    }
+    // Time stops passing for a script once the program has quit.
+    const uint64_t end = platform::NowMs() + ms;
+    for (uint64_t now = platform::NowMs(); now < end && !QuitRequested(); now = platform::NowMs())
+        platform::SleepMs(static_cast<uint32_t>(std::min<uint64_t>(end - now, 20)));
 }
 
 CControlUI* AutomationDriver::FindForAction(const std::string& path) const {
@@ -405,6 +409,8 @@ std::optional<std::string> AutomationDriver::PropertyOnUi(CControlUI* c,
                                                           const std::string& prop) const {
     if (prop == "text")
         return c->GetText();
+    if (prop == "tooltip")
+        return c->GetToolTip();
     if (prop == "visible")
         return Shown(c) ? "true" : "false";
     if (prop == "enabled")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Container.h"
 #include "ui/PaintManager.h"
 #include "ui/Painter.h"
 
@@ -176,6 +177,10 @@ void COptionUI::SetAttribute(const std::string& name, const std::string& value) 
         selectedHotImage_ = value;
     else if (name == "selectedbkcolor")
         selectedBkColor_ = ParseColor(value);
+    else if (name == "bindtablayoutname")
+        bindTabLayout_ = value;
+    else if (name == "bindtabindex")
+        bindTabIndex_ = ParseInt(value);
     CButtonUI::SetAttribute(name, value);
 }
 
@@ -189,10 +194,27 @@ bool COptionUI::Activate() {
     return true;
 }
 
+void COptionUI::BindTabPage(const std::string& tabLayoutName, int index) {
+    bindTabLayout_ = tabLayoutName;
+    bindTabIndex_ = index;
+    if (selected_)
+        ShowBoundPage();
+}
+
+void COptionUI::ShowBoundPage() {
+    if (bindTabLayout_.empty() || bindTabIndex_ < 0 || !manager_)
+        return;
+    auto* tabs = dynamic_cast<CTabLayoutUI*>(manager_->FindControl(bindTabLayout_));
+    if (tabs && tabs->GetCurSel() != bindTabIndex_)
+        tabs->SelectItem(bindTabIndex_);
+}
+
 void COptionUI::Selected(bool selected, bool notify) {
     if (selected_ == selected)
         return;
     selected_ = selected;
+    if (selected)
+        ShowBoundPage();  // before the notification, so handlers see the page that belongs to it
     if (!group_.empty()) {
         if (selected && manager_ && manager_->GetRoot()) {
             manager_->GetRoot()->FindFirst([&](CControlUI* c) {

@@ -57,10 +57,17 @@ class COptionUI : public CButtonUI {
     virtual void Selected(bool selected, bool notify = true);
     const std::string& GetGroup() const { return group_; }
     void SetGroup(const std::string& group) { group_ = group; }
+    // Binds the option to a page of a tab layout (found by name in the window): whenever the
+    // option becomes selected, by a click or from code, that page is shown.
+    void BindTabPage(const std::string& tabLayoutName, int index);
 
   protected:
+    void ShowBoundPage();
+
     bool selected_ = false;
     std::string group_;
+    std::string bindTabLayout_;
+    int bindTabIndex_ = -1;
     std::string selectedImage_, selectedHotImage_;
     Color selectedBkColor_ = 0;
 };

@@ -269,6 +269,17 @@ bool CTabLayoutUI::SelectItem(int index) {
     return true;
 }
 
+bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
+    if (!CContainerUI::AddAt(control, index))
+        return false;
+    if (selected_ >= 0) {
+        if (index <= selected_)
+            ++selected_;
+        control->SetVisible(false);
+    }
+    return true;
+}
+
 bool CTabLayoutUI::SelectItem(CControlUI* control) {
     return SelectItem(GetItemIndex(control));
 }

@@ -18,7 +18,7 @@ class CContainerUI : public CControlUI {
     void* GetInterface(const std::string& name) override;
 
     bool Add(CControlUI* control);
-    bool AddAt(CControlUI* control, int index);
+    virtual bool AddAt(CControlUI* control, int index);
     // Removes and destroys the control (unless doNotDestroy).
     bool Remove(CControlUI* control, bool doNotDestroy = false);
     bool RemoveAt(int index, bool doNotDestroy = false);
@@ -77,6 +77,9 @@ class CTabLayoutUI : public CContainerUI {
     bool SelectItem(int index);
     bool SelectItem(CControlUI* control);
     int GetCurSel() const { return selected_; }
+    // A page added after the first selection stays hidden unless it is the selected one; one
+    // inserted before the selection moves the selected index with it.
+    bool AddAt(CControlUI* control, int index) override;
     void SetAttribute(const std::string& name, const std::string& value) override;
     void SetPos(const Rect& rc) override;
     void Init() override;

@@ -97,6 +97,10 @@ ScriptResult ScriptRunner::RunText(const std::string& text) {
             return {2, number, "line " + std::to_string(number) + ": " + error};
         if (words->empty())
             continue;
+        // The program can end while a script runs (its tray menu's exit, say): the lines left
+        // cannot run.
+        if (QuitRequested() && !IsUiThread())
+            return {1, number, "line " + std::to_string(number) + ": the program ended before it"};
         Outcome o = RunLine(*words);
         if (o.status != 0)
             return {o.status, number, "line " + std::to_string(number) + ": " + o.message};
@@ -110,7 +114,8 @@ Outcome ScriptRunner::Check(const std::vector<std::string>& w, bool wait) {
     if (w.size() < 4 || w.size() > (wait ? 5u : 4u))
         return Error(w[0] + " needs NAME PROP VALUE" + (wait ? " [MS]" : ""));
     const std::string& prop = w[2];
-    static const char* props[] = {"text", "visible", "enabled", "selected", "value", "count"};
+    static const char* props[] = {"text",  "visible", "enabled", "selected",
+                                  "value", "count",   "tooltip"};
     if (std::find(std::begin(props), std::end(props), prop) == std::end(props))
         return Error("unknown property " + prop);
     long timeout = 5000;

@@ -2,6 +2,7 @@
 
 #include "controls/AboutWnd.h"
 #include "controls/MsgWnd.h"
+#include "platform/BuildInfo.h"
 #include "platform/Trace.h"
 #include "ui/Automation.h"
 #include "ui/ResourceManager.h"
@@ -94,7 +95,7 @@ TEST_F(MessageWindowsTest, AboutShowsTheVersionAndOpensOnlyOnce) {
         SendMessage(held, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     CAboutWnd::Open(0, held);
-    EXPECT_EQ(version, "V1.0.0 (2026-12-11)");
+    EXPECT_EQ(version, std::string("V") + platform::kVersion + " (" + platform::kBuildDate + ")");
     EXPECT_EQ(aboutWindows, 1);
     EXPECT_EQ(held, 0u);
     EXPECT_FALSE(QuitRequested());  // closing About never ends the program

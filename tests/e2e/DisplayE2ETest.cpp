@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -23,13 +24,74 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
+// Without a display the test cannot run; on a developer's machine that is a skip, in CI (CI set)
+// a failure, unless DRAVIK_ALLOW_NO_DISPLAY says the machine has none on purpose.
+#define DRAVIK_SKIP_OR_FAIL(why)                                                           \
+    do {                                                                                   \
+        if (std::getenv("CI") && !std::getenv("DRAVIK_ALLOW_NO_DISPLAY"))                  \
+            GTEST_FAIL() << (why) << " (CI: set DRAVIK_ALLOW_NO_DISPLAY to allow a skip)"; \
+        GTEST_SKIP() << (why);                                                             \
+    } while (0)
+
+// A program of the desktop run beside the test (a D-Bus daemon, a tray); it ends with the test.
+class Background {
+  public:
+    // Starts argv with extra environment; with readFd, the first line the program writes on fd 3
+    // is kept (dbus-daemon's address).
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               std::string* firstLine = nullptr) {
+        int fds[2] = {-1, -1};
+        if (firstLine && pipe(fds) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (firstLine)
+                dup2(fds[1], 3);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            for (const auto& e : env)
+                putenv(const_cast<char*>(e.c_str()));
+            std::vector<char*> args;
+            for (const auto& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        if (!firstLine)
+            return pid_ > 0;
+        close(fds[1]);
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            *firstLine += c;
+        close(fds[0]);
+        return !firstLine->empty();
+    }
+    ~Background() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+  private:
+    pid_t pid_ = 0;
+};
+
+bool OnPath(const std::string& program) {
+    return RunProgram({"sh", "-c", "command -v " + program + " >/dev/null"}) == 0;
+}
+
 class ProgramOnDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string why;
         if (!server.Start(1920, 1080, why))
-            GTEST_SKIP() << why;
+            DRAVIK_SKIP_OR_FAIL(why);
         setenv("DISPLAY", server.Display().c_str(), 1);  // for xdotool
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");            // no desktop bus unless a test starts one
         home = fs::path(::testing::TempDir()) /
                ("dravik-display-" + std::to_string(getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -172,4 +234,170 @@ TEST_F(ProgramOnDisplay, HeadlessOptionKeepsTheWindowsOffTheDisplay) {
     Start("expect title text Dravik\n", {"--headless"});
     EXPECT_EQ(Finish(30), 0);
     EXPECT_EQ(ReadFile(home / "trace.txt").find("display: SDL"), std::string::npos);
+}
+
+namespace {
+
+// The desktop's own tray programs from Debian on a private session bus: the watcher
+// (status-notifier-watcher), a standalone tray host at the bottom of the screen
+// (gtk-sni-tray-standalone) and the watcher's command-line client (sni-cl-tool).
+class ProgramWithTray : public ProgramOnDisplay {
+  protected:
+    void SetUp() override {
+        ProgramOnDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* program : {"dbus-daemon", "gdbus", "status-notifier-watcher",
+                                    "gtk-sni-tray-standalone", "sni-cl-tool"})
+            if (!OnPath(program))
+                DRAVIK_SKIP_OR_FAIL(std::string(program) + " is not installed");
+        std::string address;
+        ASSERT_TRUE(
+            bus.Start({"dbus-daemon", "--session", "--nofork", "--print-address=3"}, {}, &address));
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
+    void TearDown() override {
+        ProgramOnDisplay::TearDown();
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    // What the watcher lists, or "" while no watcher answers.
+    static std::string RegisteredItems() {
+        std::string out;
+        RunProgram({"sni-cl-tool"}, &out);
+        return out.rfind("Right", 0) == 0 ? out : std::string();
+    }
+
+    void StartTray() {
+        ASSERT_TRUE(watcher.Start({"status-notifier-watcher"}, {}));
+        for (int i = 0; i < 100 && RegisteredItems().empty(); ++i)
+            usleep(50000);
+        ASSERT_FALSE(RegisteredItems().empty()) << "the watcher did not come up";
+        ASSERT_TRUE(host.Start({"gtk-sni-tray-standalone", "--bottom"}, {}));
+        // The program decides at a close whether a tray shows its icon: the host must be known
+        // to the watcher first.
+        auto hostKnown = [] {
+            std::string out;
+            RunProgram({"gdbus", "call", "--session", "--dest", "org.kde.StatusNotifierWatcher",
+                        "--object-path", "/StatusNotifierWatcher", "--method",
+                        "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                        "IsStatusNotifierHostRegistered"},
+                       &out);
+            return out.find("true") != std::string::npos;
+        };
+        for (int i = 0; i < 200 && !hostKnown(); ++i)
+            usleep(50000);
+        ASSERT_TRUE(hostKnown()) << "the tray host did not register with the watcher";
+    }
+
+    // Visible windows with this title, with their place and size.
+    using Geometry = std::pair<std::pair<int, int>, std::pair<int, int>>;
+    std::vector<Geometry> VisibleWindows(XClient& x, const std::string& title) {
+        std::string out;
+        RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out);
+        std::vector<Geometry> found;
+        std::istringstream ids(out);
+        for (unsigned long id; ids >> id;)
+            if (auto g = x.Geometry(static_cast<Window>(id)); g && g->second.first > 16)
+                found.push_back(*g);
+        return found;
+    }
+
+    // The tray host's bar along the bottom edge.
+    std::optional<Geometry> Bar(XClient& x) {
+        for (int i = 0; i < 100; ++i) {
+            for (const Geometry& g : VisibleWindows(x, "gtk-sni-tray-standalone"))
+                if (g.second.first == 1920)
+                    return g;
+            usleep(50000);
+        }
+        return std::nullopt;
+    }
+
+    static void ClickAt(int x, int y, int button) {
+        RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+        usleep(200000);
+        RunProgram({"xdotool", "click", std::to_string(button)});
+    }
+
+    Background bus, watcher, host;
+};
+
+}  // namespace
+
+TEST_F(ProgramWithTray, ClosedWindowComesBackFromTheTrayIconAndTheTrayMenuExits) {
+    StartTray();
+    Start(
+        "message Dravik 0 1\n"
+        "waitfor root visible true 10000\n"
+        "click closebtn\n"
+        "expect root visible false\n"
+        "# the test clicks the icon in the tray host\n"
+        "waitfor root visible true 30000\n"
+        "# the test chooses the tray menu's exit: the program ends during this wait\n"
+        "wait 60000\n");
+    XClient x(server.Display());
+    ASSERT_TRUE(x.Ok());
+    const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(pid) + "-1";
+    for (int i = 0; i < 200 && RegisteredItems().find(item) == std::string::npos; ++i)
+        usleep(50000);
+    ASSERT_NE(RegisteredItems().find(item), std::string::npos) << ReadFile(home / "trace.txt");
+
+    // Closed to the tray: the window is off the screen (not minimised: a tray can bring it back).
+    Window w = 0;
+    bool hidden = false;
+    for (int i = 0; i < 200 && !hidden; ++i) {
+        w = w ? w : x.FindByName("Dravik");
+        hidden = w && !x.Shown(w) &&
+                 ReadFile(home / "trace.txt").find("notify click closebtn") != std::string::npos;
+        usleep(50000);
+    }
+    ASSERT_TRUE(hidden) << ReadFile(home / "trace.txt");
+    EXPECT_EQ(ReadFile(home / "trace.txt").find("minimised instead of hidden"), std::string::npos);
+
+    // A left click on our icon in the host brings the window back.
+    const auto bar = Bar(x);
+    ASSERT_TRUE(bar) << "no tray bar";
+    const int iconX = bar->first.first + bar->second.second / 2;
+    const int iconY = bar->first.second + bar->second.second / 2;
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        ClickAt(iconX, iconY, 1);
+        for (int i = 0; i < 40 && !shown; ++i) {
+            shown = x.Shown(w);
+            usleep(50000);
+        }
+    }
+    ASSERT_TRUE(shown) << ReadFile(home / "trace.txt");
+
+    // Its menu, shown by the host from our menu on the bus, has the pop-up menu's items; the
+    // last one is "exit".
+    ClickAt(iconX, iconY, 3);
+    std::optional<Geometry> menu;
+    for (int i = 0; i < 100 && !menu; ++i) {
+        for (const Geometry& g : VisibleWindows(x, "gtk-sni-tray-standalone"))
+            if (g.second.first != 1920)
+                menu = g;
+        usleep(50000);
+    }
+    ASSERT_TRUE(menu) << "the host showed no menu";
+    const int items = 3;
+    const int itemHeight = menu->second.second / items;
+    ClickAt(menu->first.first + menu->second.first / 2,
+            menu->first.second + menu->second.second - itemHeight / 2, 1);
+    EXPECT_EQ(Finish(20), 0) << ReadFile(home / "trace.txt");
+    EXPECT_NE(ReadFile(home / "trace.txt").find("tray menu: exit"), std::string::npos);
+}
+
+TEST_F(ProgramWithTray, WithoutATrayClosingMinimisesSoTheWindowCanComeBack) {
+    // A session bus but no watcher: nothing on this desktop could show our icon.
+    Start(
+        "message Dravik 0 1\n"
+        "waitfor root visible true 10000\n"
+        "click closebtn\n"
+        "expect root visible false\n"
+        "message Dravik 0 1\n"
+        "waitfor root visible true 5000\n");
+    EXPECT_EQ(Finish(30), 0) << ReadFile(home / "trace.txt");
+    EXPECT_NE(ReadFile(home / "trace.txt").find("minimised instead of hidden"), std::string::npos);
 }

@@ -25,6 +25,14 @@ class ProfileFileTest : public ::testing::Test {
         data_.SetProfilePath(profile_);
     }
     Json::Value DefaultEntry() const { return Parse(kDefaultDocument)["Device"][0]; }
+    // The files the profile was moved aside to, in the profile's folder.
+    std::vector<std::filesystem::path> SetAside() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+            if (e.path().filename().string().rfind("p1.Json.unreadable-", 0) == 0)
+                found.push_back(e.path());
+        return found;
+    }
 
     TempDir dir_;
     std::filesystem::path defaults_, profile_;
@@ -38,25 +46,29 @@ TEST_F(ProfileFileTest, BrokenProfilesAreRepairedFromTheDefaultKeepingRootMember
         const char* name;
         std::string text;
         Json::Value keptRoot;  // root members other than "Device" expected after the repair
+        bool setAside;         // the file could not be read: it is kept beside the repaired one
     } cases[] = {
         {"names only", R"({"profilename": "Game", "profileUUID": "p1"})",
-         Parse(R"({"profilename": "Game", "profileUUID": "p1"})")},
+         Parse(R"({"profilename": "Game", "profileUUID": "p1"})"), false},
         {"entry null", R"({"Device": [null, {"second": 1}], "profilename": "x"})",
-         Parse(R"({"profilename": "x"})")},
+         Parse(R"({"profilename": "x"})"), false},
         {"entry of the wrong type", R"({"Device": [7], "profilename": "x"})",
-         Parse(R"({"profilename": "x"})")},
+         Parse(R"({"profilename": "x"})"), false},
         {"Device not an array", R"({"Device": {"LightInfo": {}}, "profilename": "x"})",
-         Parse(R"({"profilename": "x"})")},
-        {"empty Device", R"({"Device": []})", Json::Value(Json::objectValue)},
-        {"root is an array", R"([{"LightInfo": {}}])", Json::Value(Json::objectValue)},
-        {"truncated", R"({"Device": [{"LightInfo": {"Red": 1)", Json::Value(Json::objectValue)},
-        {"not JSON", "\x01\x02 binary \xff", Json::Value(Json::objectValue)},
-        {"empty file", "", Json::Value(Json::objectValue)},
+         Parse(R"({"profilename": "x"})"), false},
+        {"empty Device", R"({"Device": []})", Json::Value(Json::objectValue), false},
+        {"root is an array", R"([{"LightInfo": {}}])", Json::Value(Json::objectValue), true},
+        {"truncated", R"({"Device": [{"LightInfo": {"Red": 1)", Json::Value(Json::objectValue),
+         true},
+        {"not JSON", "\x01\x02 binary \xff", Json::Value(Json::objectValue), true},
+        {"empty file", "", Json::Value(Json::objectValue), true},
         {"deeply nested", std::string(200000, '[') + std::string(200000, ']'),
-         Json::Value(Json::objectValue)},
+         Json::Value(Json::objectValue), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        for (const auto& old : SetAside())
+            std::filesystem::remove(old);
         Spit(profile_, c.text);
         EXPECT_EQ(data_.LoadProfile(profile_), DefaultEntry());
         EXPECT_EQ(data_.ReadLightInfo().selectItem, 3);
@@ -66,6 +78,11 @@ TEST_F(ProfileFileTest, BrokenProfilesAreRepairedFromTheDefaultKeepingRootMember
         Json::Value rest = written;
         rest.removeMember("Device");
         EXPECT_EQ(rest, c.keptRoot);
+        const auto aside = SetAside();
+        ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
+        if (c.setAside) {
+            EXPECT_EQ(Slurp(aside[0]), c.text);
+        }
     }
     // Other device entries than the first survive the repair.
     Spit(profile_, R"({"Device": [null, {"second": 1}]})");
@@ -141,8 +158,18 @@ TEST_F(ProfileFileTest, HugeFilesReadAsBrokenWithoutStalling) {
             out << chunk;
         out << "1]}]}";
     }
-    ASSERT_GT(std::filesystem::file_size(profile_), 50u * 1024 * 1024);
+    const auto size = std::filesystem::file_size(profile_);
+    ASSERT_GT(size, 50u * 1024 * 1024);
     EXPECT_EQ(data_.LoadProfile(profile_), DefaultEntry());
+    EXPECT_EQ(platform::ReadJsonFile(profile_)["Device"][0], DefaultEntry());
+    // The user's file is not lost: it is kept whole under a name beside the profile.
+    const auto aside = SetAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(aside[0]), size);
+    // Saving over a file that cannot be read keeps it too.
+    Spit(profile_, "{broken");
+    EXPECT_TRUE(data_.Save());
+    EXPECT_EQ(SetAside().size(), 2u);
     EXPECT_EQ(platform::ReadJsonFile(profile_)["Device"][0], DefaultEntry());
 }
 

@@ -281,6 +281,12 @@ TEST_F(SectionTest, WritingIntoSectionsOfTheWrongTypeReplacesThem) {
                                 "LightInfo": "red", "Kept": [1]}]})");
     EXPECT_TRUE(data.ReadKeyList().empty());
     EXPECT_EQ(data.ReadLightInfo(), LightInfo{});
+    // A settings section of another type reads as absent, its sibling section included.
+    CMouseProfiledata numeric;
+    Store(numeric, R"({"Device": [{"SystemStages": 5, "ReportStages": {"StageActive": 3}}]})");
+    EXPECT_EQ(numeric.ReadMouseSettings(), MouseSystemSettings{});
+    Store(numeric, R"({"Device": [{"SystemStages": {}, "ReportStages": {"StageActive": 3}}]})");
+    EXPECT_EQ(numeric.ReadMouseSettings().pollingRate, 3);
     KeyRecord key;
     key.current.SetFunction({0x10, 0x01, 0});
     data.WriteKeyList({key});
@@ -360,6 +366,13 @@ TEST_F(SectionTest, EqualiserCurvesFollowTheTypeRule) {
 
     data.WriteCustomEqNames({"Only"});
     EXPECT_EQ(data.Document()["CustomEQNameInfo"], Parse(R"([{"Name": "Only"}])"));
+
+    // A stored custom curve with fewer than ten bands gets the missing ones as zero bands.
+    CHs6533Profiledata shortCurve;
+    Store(shortCurve, R"({"Device": [{"CustomEQHzValueInfo": [[{"value": 5}, {"value": 6}]]}]})");
+    EXPECT_EQ(shortCurve.ReadCustomEqCurve(0), (std::vector<int>{5, 6, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(shortCurve.Document()["CustomEQHzValueInfo"][0].size(), 10u);
+    EXPECT_EQ(shortCurve.Document()["CustomEQHzValueInfo"][0][9], Parse(R"({"value": 0})"));
 }
 
 TEST_F(SectionTest, EffectFramesComeFromTheLightFileBesideTheLibrary) {
