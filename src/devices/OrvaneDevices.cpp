@@ -11,8 +11,11 @@ int32_t COrvaneDeviceCommon::LoadLightResources() {
 }
 
 void COrvaneDeviceCommon::InitLightEditor() {
+    const std::array<int, 3> audio = ReadAudioLightInfo();
     lighting::InitLightEditor(this, CableKindOf(static_cast<uint16_t>(kind_)), lightModes_.names,
-                              lightModes_.visible, GetLightInfo());
+                              lightModes_.visible, GetLightInfo(),
+                              {static_cast<uint32_t>(audio[0]), static_cast<uint32_t>(audio[1]),
+                               static_cast<uint32_t>(audio[2])});
 }
 
 bool COrvaneReceiverDevice::IsReceiverLinkAlive() {

@@ -50,13 +50,19 @@ CLightControlUI* FindLightControl(ui::CControlUI* page) {
 }
 
 void InitLightEditor(ui::CControlUI* page, int kind, const std::vector<std::string>& names,
-                     const std::vector<bool>& visible, const LightInfo& info) {
+                     const std::vector<bool>& visible, const LightInfo& info,
+                     const std::array<uint32_t, 3>& audio) {
     CLightControlUI* editor = FindLightControl(page);
     if (!editor)
         return;
     editor->SetLightKind(kind);
     editor->InitLightModes(names, visible, 4, 4);
     editor->SetLightInfo(info);
+    try {
+        editor->SetAudioLightInfo(audio[0], audio[1], static_cast<uint8_t>(audio[2]));
+    } catch (const LightControlError& e) {
+        platform::Trace("%s", e.what());
+    }
 }
 
 void* CLightControlUI::GetInterface(const std::string& name) {
@@ -98,9 +104,23 @@ void CLightControlUI::Show(const char* name, bool on) {
         c->SetVisible(on);
 }
 
+void CLightControlUI::ScopeOptionGroups() {
+    // Option groups are window-wide, and every device page holds one editor with the same
+    // groups: each editor makes its groups its own.
+    const std::string suffix = "#" + std::to_string(reinterpret_cast<uintptr_t>(this));
+    FindFirst([&](ui::CControlUI* c) {
+        auto* o = static_cast<ui::COptionUI*>(c->GetInterface("Option"));
+        const std::string& g = o ? o->GetGroup() : std::string();
+        if (!g.empty() && g.find('#') == std::string::npos)
+            o->SetGroup(g + suffix);
+        return false;
+    });
+}
+
 void CLightControlUI::InitLightModes(const std::vector<std::string>& names,
                                      const std::vector<bool>& visible, int maxBrightness,
                                      int maxSpeed) {
+    ScopeOptionGroups();
     if (auto* combo = dynamic_cast<ui::CComboUI*>(Item("light_combo_modeSelect"))) {
         combo->SelectItem(-1, false, false);
         combo->RemoveAll();

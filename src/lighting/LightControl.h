@@ -75,6 +75,7 @@ class CLightControlUI : public ui::CVerticalLayoutUI {
     ui::CControlUI* Item(const std::string& name) const;
 
   private:
+    void ScopeOptionGroups();
     int ComboIndex(const char* name) const;
     int SliderValue(const char* name) const;
     void Enable(const char* name, bool on);
@@ -91,9 +92,10 @@ class CLightControlUI : public ui::CVerticalLayoutUI {
 // The editor of a device page, or nullptr.
 CLightControlUI* FindLightControl(ui::CControlUI* page);
 // A page's build step for its editor: kind, mode list (brightness and speed 0..4), then the
-// device's current record.
+// device's current record and audio colours.
 void InitLightEditor(ui::CControlUI* page, int kind, const std::vector<std::string>& names,
-                     const std::vector<bool>& visible, const LightInfo& info);
+                     const std::vector<bool>& visible, const LightInfo& info,
+                     const std::array<uint32_t, 3>& audio);
 
 // Colour-edit text to a component: empty or not a number is 0, above 255 is 255 (never
 // overflows); `rewrite` is set when the edit should show the clamped value instead.

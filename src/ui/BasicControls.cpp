@@ -184,6 +184,19 @@ void COptionUI::SetAttribute(const std::string& name, const std::string& value) 
     CButtonUI::SetAttribute(name, value);
 }
 
+void COptionUI::PaintStatusImage(Painter& painter) {
+    if (!selected_ || !selectedBkColor_) {
+        CButtonUI::PaintStatusImage(painter);
+        return;
+    }
+    painter.FillRect(pos_, selectedBkColor_);
+    const std::string image = CurrentStateImage();
+    if (!image.empty())
+        painter.DrawImage(pos_, image);
+    if (!foreImage_.empty())
+        painter.DrawImage(pos_, foreImage_);
+}
+
 bool COptionUI::Activate() {
     if (!CButtonUI::Activate())
         return false;

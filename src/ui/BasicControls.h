@@ -57,12 +57,15 @@ class COptionUI : public CButtonUI {
     virtual void Selected(bool selected, bool notify = true);
     const std::string& GetGroup() const { return group_; }
     void SetGroup(const std::string& group) { group_ = group; }
+
     // Binds the option to a page of a tab layout (found by name in the window): whenever the
     // option becomes selected, by a click or from code, that page is shown.
     void BindTabPage(const std::string& tabLayoutName, int index);
 
   protected:
     void ShowBoundPage();
+    // The selected background colour while selected, else the button's states.
+    void PaintStatusImage(Painter& painter) override;
 
     bool selected_ = false;
     std::string group_;

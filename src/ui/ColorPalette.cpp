@@ -168,6 +168,8 @@ void CColorPaletteUI::DoPaint(Painter& painter, const Rect& clip) {
     painter.DrawBorder({mx - r, my - r, mx + r, my + r}, 0xFFFFFFFF, 2, r, r);
     const int by = b.top + static_cast<int>((1.0 - val_) * std::max(b.Height() - 1, 1));
     painter.FillRect({b.left - 2, by - 1, b.right + 2, by + 2}, 0xFFFFFFFF);
+    if (!IsEffectivelyEnabled())
+        painter.FillRect(pos_, 0xB022252B);  // dimmed, as disabled controls are
     PaintBorder(painter);
 }
 

@@ -65,6 +65,9 @@ class LightRoutesTest : public test::MainWndFixture {
 
 TEST_F(LightRoutesTest, EditorControlsChangeTheMouseRecord) {
     StartWith({"mouse"});
+    // Every page's editor keeps its own direction pair (the keyboard page was built later).
+    EXPECT_EQ(drv.Property(drv.FindForQuery("OrvaneMouseDevice_page/deng_FXR_check"), "selected"),
+              "true");
     ASSERT_EQ(drv.Choose(M("light_combo_modeSelect"), 2), std::nullopt);
     EXPECT_EQ(Record(Mouse()).selectItem, 2);
     EXPECT_TRUE(M("deng_fx_layout")->IsEnabled());  // mode 2 uses the direction
