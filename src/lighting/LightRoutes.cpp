@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/OrvaneDevices.h"
+#include "discovery/DeviceOption.h"
 #include "lighting/ColorSelectWnd.h"
 #include "lighting/LightControl.h"
 #include "platform/Trace.h"
@@ -117,7 +118,7 @@ void LightRoutes::OnMode(ui::TNotifyUI& msg) {
     const int index = t.editor->GetModeIndex();
     if (index < 0)
         return;  // nothing selected
-    t.device->SetSyncActive(false);
+    ClearSync(t.device);
     t.editor->SelectMode(index);
     t.editor->ShowModeControls(t.editor->GetLightKind(), index);
     LightInfo info = LightInfoOf(t.device);
@@ -155,7 +156,7 @@ void LightRoutes::OnSlider(ui::TNotifyUI& msg, bool brightness) {
     Target t = TargetOf(msg);
     if (!t)
         return;
-    t.device->SetSyncActive(false);
+    ClearSync(t.device);
     const int value = brightness ? t.editor->GetBrightness() : t.editor->GetSpeed();
     const uint8_t v = static_cast<uint8_t>(std::clamp(value, 0, 4));
     if (brightness)
@@ -174,7 +175,7 @@ void LightRoutes::ApplyColor(const Target& t, uint8_t r, uint8_t g, uint8_t b, b
     info.blue = b;
     info.multiColor = 0;
     if (clearSync)
-        t.device->SetSyncActive(false);
+        ClearSync(t.device);
     t.device->StoreLightInfo(info);
     t.device->SaveProfile();
     t.device->LoadFromProfile();
@@ -227,7 +228,7 @@ void LightRoutes::OnMultiColor(ui::TNotifyUI& msg) {
     Target t = TargetOf(msg);
     if (!t)
         return;
-    t.device->SetSyncActive(false);
+    ClearSync(t.device);
     LightInfo info = LightInfoOf(t.device);
     info.multiColor = t.editor->GetMultiColor() ? 1 : 0;
     Commit(t.device, info);
@@ -241,7 +242,7 @@ void LightRoutes::OnDirection(ui::TNotifyUI& msg, uint8_t fx) {
     if (option && !option->IsSelected())
         return;  // the pair changes only when one of them becomes selected
     t.editor->SetDirection(fx);
-    t.device->SetSyncActive(false);
+    ClearSync(t.device);
     LightInfo info = LightInfoOf(t.device);
     info.fx = fx;
     Commit(t.device, info);
@@ -253,6 +254,35 @@ void LightRoutes::OnSameMode(ui::TNotifyUI& msg) {
         return;
     SameModeAction(engine_, t.device, host_.devices(),
                    [this](COrvaneUSBDevice* d, const LightInfo& info) { Commit(d, info); });
+    ShowSyncImages();
+}
+
+static void ShowSyncImage(COrvaneUSBDevice* d) {
+    CDeviceOptionUI* tab = d ? d->GetTab() : nullptr;
+    ui::COptionUI* option = tab ? tab->OptionButton() : nullptr;
+    if (!option || tab->NormalImage().empty())
+        return;
+    const bool sync = d->SyncActive();
+    const std::string& normal = sync ? tab->SynchroNormalImage() : tab->NormalImage();
+    const std::string& selected = sync ? tab->SynchroSelectedImage() : tab->SelectedImage();
+    option->SetAttribute("normalimage", "file='" + normal + "'");
+    option->SetAttribute("disabledimage", "file='" + normal + "'");
+    option->SetAttribute("selectedimage", "file='" + selected + "'");
+    option->Invalidate();
+}
+
+void LightRoutes::ClearSync(COrvaneUSBDevice* d) {
+    d->SetSyncActive(false);
+    ShowSyncImage(d);
+}
+
+void LightRoutes::ShowSyncImages() {
+    if (!host_.devices)
+        return;
+    const DeviceSets sets = host_.devices();
+    for (const auto* list : {&sets.keyboards, &sets.mice, &sets.pads, &sets.headsets})
+        for (COrvaneUSBDevice* d : *list)
+            ShowSyncImage(d);
 }
 
 void LightRoutes::OnColorButton(ui::TNotifyUI& msg) {
@@ -279,9 +309,14 @@ void LightRoutes::SetSeveralDevices(bool several) {
     const DeviceSets sets = host_.devices();
     engine_.SetDevices(sets);
     for (const auto* list : {&sets.keyboards, &sets.mice, &sets.pads, &sets.headsets})
-        for (COrvaneUSBDevice* d : *list)
+        for (COrvaneUSBDevice* d : *list) {
+            if (!several)
+                d->SetSyncActive(false);
             if (CLightControlUI* editor = FindLightControl(d))
                 editor->SetSeveralDevices(several ? 1 : 0);
+        }
+    // Discovery clears the flags when at most one tab is left; the tabs follow.
+    ShowSyncImages();
 }
 
 // --- audio colours ------------------------------------------------------------------------

@@ -44,6 +44,8 @@ class LightRoutes {
     void SetSeveralDevices(bool several);
     // The device whose page holds the control, when it is a present device; else nullptr.
     COrvaneUSBDevice* OwnerDevice(ui::CControlUI* sender) const;
+    // Every device tab shows its synchronised or its plain images, as its device's flag says.
+    void ShowSyncImages();
     // The synchronised state the window's SyncLightThread runs on.
     SyncLightEngine& Engine() { return engine_; }
 
@@ -57,6 +59,8 @@ class LightRoutes {
     // StoreLightInfo, SaveProfile, LoadFromProfile, WriteToDevice.
     void Commit(COrvaneUSBDevice* d, const LightInfo& info) const;
     void WriteDevice(COrvaneUSBDevice* d) const;
+    // Takes the device out of synchronised lighting (its tab shows the plain images).
+    void ClearSync(COrvaneUSBDevice* d);
     void OnMode(ui::TNotifyUI& msg);
     void OnSubMode(ui::TNotifyUI& msg);
     void OnCustomGroup(ui::TNotifyUI& msg);

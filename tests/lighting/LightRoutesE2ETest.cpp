@@ -242,6 +242,12 @@ TEST_F(LightRoutesTest, SameModeRunsOneEffectOnEveryAttachedDevice) {
     EXPECT_EQ(p.customGroup, 2);
     EXPECT_EQ(p.oldLedMode, 3);
     EXPECT_EQ(FindLightControl(pad)->GetModeIndex(), 2);
+    // The tabs show their synchronised images.
+    EXPECT_NE(Tab("mouse")->OptionButton()->CurrentStateImage().find("ms_device_synchro_selected"),
+              std::string::npos);
+    EXPECT_NE(
+        Tab("MousePad")->OptionButton()->CurrentStateImage().find("_mp_device_synchro_normal"),
+        std::string::npos);
 
     // The thread fans the common colour out into every LED of both devices.
     auto lit = [](COrvaneUSBDevice* d) {
@@ -257,6 +263,7 @@ TEST_F(LightRoutesTest, SameModeRunsOneEffectOnEveryAttachedDevice) {
     ASSERT_TRUE(PumpUntil([&] { return !TabVisible("MousePad"); }, 3000));
     EXPECT_FALSE(Mouse()->SyncActive());
     EXPECT_FALSE(pad->SyncActive());
+    EXPECT_EQ(Tab("mouse")->OptionButton()->CurrentStateImage().find("synchro"), std::string::npos);
     EXPECT_EQ(drv.Property(drv.FindForQuery("OrvaneMouseDevice_page/deng_same_mode"), "visible"),
               "false");
 }
