@@ -34,6 +34,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--list") {
+            o.list = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a.rfind("--demo=", 0) == 0) {
@@ -68,6 +70,8 @@ std::string UsageText() {
            "exit\n"
            "  --script FILE     run an automation script, then exit with its status\n"
            "  --headless        run without a display even when one is present\n"
+           "  --list            print the attached devices, one per line (kind, name, cable or\n"
+           "                    receiver, firmware version, device node), and exit\n"
            "  --version         print the version\n"
            "  --help            print this text\n"
            "\n"

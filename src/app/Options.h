@@ -10,6 +10,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool headless = false;
+    bool list = false;  // print the attached devices and exit
     bool demo = false;
     std::vector<std::string> demoDevices;  // empty with demo: the default set
     std::string simState;

@@ -10,6 +10,7 @@
 #include "app/AppScriptHost.h"
 #include "app/ControlRegistry.h"
 #include "app/DemoDevices.h"
+#include "app/DeviceListing.h"
 #include "app/Language.h"
 #include "app/MainWnd.h"
 #include "app/Options.h"
@@ -94,6 +95,7 @@ int RunProgram(const std::vector<std::string>& args) {
     }
 
     RegisterStaticMessages();
+    auto& resources = ui::CResourceManager::GetInstance();
     PrivateFonts fonts;
     fonts.Load(platform::ProgramFolder());
 
@@ -101,27 +103,6 @@ int RunProgram(const std::vector<std::string>& args) {
     platform::Trace("软件标示：%d", static_cast<int>(identity));
     if (identity < platform::kFirstRegisteredMessage || identity > platform::kLastRegisteredMessage)
         return 0;
-
-    const auto runtime = platform::RuntimeFolder();
-    platform::InstanceLock lock;
-    platform::InstanceMessenger messenger(runtime);
-    if (lock.Acquire(runtime) == platform::InstanceLock::Result::AlreadyRunning) {
-        platform::InstancePacket wake;
-        wake.name = platform::kProductIdentity;
-        wake.wParam = 0;
-        wake.lParam = 1;
-        messenger.Broadcast(wake);
-        return 0;
-    }
-
-    // UI resources: plain files under "skin/" beside the program, indexed by res.xml.
-    auto& resources = ui::CResourceManager::GetInstance();
-    resources.SetResourcePath(platform::ProgramFolder() / "skin");
-    if (!resources.LoadResource("res.xml"))
-        platform::Trace("resource index res.xml not found under %s",
-                        resources.GetResourcePath().c_str());
-    RegisterControlClasses();
-    RegisterGuidMessages();
 
     // Devices: real ones through hidraw, emulated ones on the virtual bus (--demo, scripts).
     auto bus = std::make_shared<hidio::VirtualBus>();
@@ -144,6 +125,34 @@ int RunProgram(const std::vector<std::string>& args) {
                      options->simState.c_str());
         return 2;
     }
+
+    // --list answers on standard output and opens no window: it needs no single instance.
+    if (options->list) {
+        resources.SetResourcePath(platform::ProgramFolder() / "skin");
+        const int listed = PrintDeviceList(stdout);
+        hidio::SetHidBackends({});
+        return listed;
+    }
+
+    const auto runtime = platform::RuntimeFolder();
+    platform::InstanceLock lock;
+    platform::InstanceMessenger messenger(runtime);
+    if (lock.Acquire(runtime) == platform::InstanceLock::Result::AlreadyRunning) {
+        platform::InstancePacket wake;
+        wake.name = platform::kProductIdentity;
+        wake.wParam = 0;
+        wake.lParam = 1;
+        messenger.Broadcast(wake);
+        return 0;
+    }
+
+    // UI resources: plain files under "skin/" beside the program, indexed by res.xml.
+    resources.SetResourcePath(platform::ProgramFolder() / "skin");
+    if (!resources.LoadResource("res.xml"))
+        platform::Trace("resource index res.xml not found under %s",
+                        resources.GetResourcePath().c_str());
+    RegisterControlClasses();
+    RegisterGuidMessages();
 
     // With a display the windows are real; without one, or with --headless, they stay in memory.
     const char* x11 = std::getenv("DISPLAY");

@@ -1,5 +1,7 @@
 #include "discovery/DeviceOption.h"
 
+#include <algorithm>
+
 #include "devices/OrvaneUSBDevice.h"
 #include "discovery/DiscoveryMessages.h"
 #include "ui/PaintManager.h"
@@ -149,6 +151,20 @@ void CDeviceOptionUI::DoEvent(ui::TEventUI& event) {
     CHorizontalLayoutUI::DoEvent(event);
 }
 
+bool CDeviceOptionUI::ShownFrameChanged(const COrvaneUSBDevice& device) {
+    // The picture shows the device's LED colours: it is repainted only when one of them changed
+    // since the last repaint, so a still picture costs nothing.
+    const int lights = std::max(0, device.GetLightCount());
+    bool changed = shownFrame_.size() != static_cast<size_t>(lights);
+    shownFrame_.resize(static_cast<size_t>(lights));
+    for (int i = 0; i < lights; ++i) {
+        const uint32_t colour = device.GetZoneColor(i);
+        changed = changed || shownFrame_[static_cast<size_t>(i)] != colour;
+        shownFrame_[static_cast<size_t>(i)] = colour;
+    }
+    return changed;
+}
+
 void CDeviceOptionUI::OnTimer(uint32_t id) {
     KillTimer(id);
     COrvaneUSBDevice* device = device_;
@@ -158,7 +174,8 @@ void CDeviceOptionUI::OnTimer(uint32_t id) {
     switch (id) {
         case kTimerLightFrame:
             device->SendLightFrame();
-            if (IsOptionSelected() && device->GetWindowActive() && selectPanel_)
+            if (IsOptionSelected() && device->GetWindowActive() && selectPanel_ &&
+                ShownFrameChanged(*device))
                 selectPanel_->Invalidate();
             if (link.IsOpen())
                 SetTimer(kTimerLightFrame, link.ReceiverMode() ? kReceiverFrameMs : kCableFrameMs);

@@ -5,6 +5,7 @@
 // receiver check.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/BasicControls.h"
 #include "ui/Container.h"
@@ -56,6 +57,8 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
 
   private:
     void OnTimer(uint32_t id);
+    bool ShownFrameChanged(const COrvaneUSBDevice& device);
+    std::vector<uint32_t> shownFrame_;  // the LED colours the picture was last repainted with
     void ApplyImages(const std::string& set);
     std::string tooltipKey_;
     void SendTabMessage(int lParam);

@@ -43,26 +43,30 @@ std::optional<std::string> KeyboardName(KeyFunction f, KeyPage page, const IText
         if (combo)
             return Text(text, combos.NameAt(*combo));
     }
-    // Composed name: the modifier's row and the key's row joined with "+". A parameter of 0
-    // stands for "no modifier" or "no key" and takes part in no match; a first parameter with
-    // several modifier bits matches no single row, so only the key is named.
-    std::string joined;
-    bool any = false;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const KeyCodeRow& r = keys[i];
-        if (r.type != f.type)
+    // Composed name: the modifiers' rows, one per bit of the first parameter in bit order, then
+    // the key's row, joined with "+" ("LCtrl+LShift+A", or "LCtrl+LShift" alone). A parameter of
+    // 0 stands for "no modifier" or "no key" and takes part in no match.
+    std::vector<std::string> parts;
+    for (unsigned bit = 1; bit <= 0x80; bit <<= 1) {
+        if (!(f.param1 & bit))
             continue;
-        bool takes =
-            (f.param1 != 0 && r.param1 == f.param1) || (f.param2 != 0 && r.param2 == f.param2);
-        if (!takes)
-            continue;
-        if (any)
-            joined += '+';
-        joined += Text(text, keys.NameAt(i));
-        any = true;
+        auto modifier = FindRow(keys, [&](const KeyCodeRow& r) {
+            return r.type == f.type && r.param1 == bit && r.param2 == 0;
+        });
+        if (modifier)
+            parts.push_back(Text(text, keys.NameAt(*modifier)));
     }
-    if (!any)
+    if (f.param2 != 0) {
+        auto key = FindRow(
+            keys, [&](const KeyCodeRow& r) { return r.type == f.type && r.param2 == f.param2; });
+        if (key)
+            parts.push_back(Text(text, keys.NameAt(*key)));
+    }
+    if (parts.empty())
         return std::nullopt;
+    std::string joined = parts.front();
+    for (size_t i = 1; i < parts.size(); ++i)
+        joined += "+" + parts[i];
     return joined;
 }
 

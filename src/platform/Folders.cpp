@@ -49,7 +49,14 @@ fs::path ProgramFolder() {
     if (gProgramFolder.empty()) {
         std::error_code ec;
         fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-        gProgramFolder = ec ? fs::current_path() : exe.parent_path();
+        const fs::path bin = ec ? fs::current_path() : exe.parent_path();
+        // In place (the build) the data folders lie beside the program; installed, they lie in
+        // <prefix>/share/dravik beside <prefix>/bin.
+        const fs::path installed = bin.parent_path() / "share" / "dravik";
+        gProgramFolder = !fs::is_directory(bin / "skin", ec) &&
+                                 fs::is_directory(installed / "skin", ec)
+                             ? installed
+                             : bin;
     }
     return gProgramFolder;
 }

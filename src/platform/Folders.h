@@ -10,7 +10,9 @@ namespace dravik::platform {
 
 inline constexpr const char* kProductIdentity = "Dravik";
 
-// Directory of the running executable. Overridable for tests with SetProgramFolder.
+// The folder that holds the program's data folders (skin, DefaultData, Font, SDK, Update): the
+// running executable's directory, or <prefix>/share/dravik for an installed program. Overridable
+// for tests with SetProgramFolder.
 std::filesystem::path ProgramFolder();
 void SetProgramFolder(const std::filesystem::path& folder);
 

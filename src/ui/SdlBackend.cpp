@@ -360,8 +360,8 @@ class SdlBackend final : public DisplayBackend {
                 const unsigned char* data = cairo_image_surface_get_data(n->surface);
                 SDL_UpdateTexture(n->texture, &px, data + px.y * stride + px.x * 4, stride);
             }
+            Show(*n);  // only what was painted is presented; an unchanged window costs nothing
         }
-        Show(*n);
     }
 
     std::optional<Rect> MonitorRect(HWND hwnd) const override {

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/Event.h"
+#include "platform/Folders.h"
 #include "platform/Trace.h"
 #include "platform/WorkerThread.h"
 #include "ui/MenuWnd.h"
@@ -24,6 +26,7 @@ constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
+constexpr const char* kIconName = "dev.dravik.Dravik";
 constexpr int kCallTimeoutMs = 2000;
 constexpr int kHostQueryTimeoutMs = 500;
 constexpr uint32_t kStartBoundMs = 3000;
@@ -133,6 +136,12 @@ class StatusNotifierTray : public TrayBackend {
         callback_ = callbackMessage;
         tooltip_ = tooltip;
         serviceName_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";
+        // The icon by its name in the desktop's theme (installed with the program); run in
+        // place, the theme folder beside the program has it; the drawn pixmap is the fallback.
+        const auto themeFolder = platform::ProgramFolder() / "icons";
+        std::error_code ec;
+        if (std::filesystem::is_directory(themeFolder, ec))
+            iconThemePath_ = themeFolder.string();
         // libdbusmenu queues its event handling on GLib's global default context, so the tray
         // thread runs that one (nothing else in the program iterates it).
         context_ = g_main_context_ref(g_main_context_default());
@@ -334,6 +343,10 @@ class StatusNotifierTray : public TrayBackend {
             return g_variant_new_string("Active");
         if (p == "WindowId")
             return g_variant_new_int32(0);
+        if (p == "IconName")
+            return g_variant_new_string(kIconName);
+        if (p == "IconThemePath")
+            return g_variant_new_string(tray->iconThemePath_.c_str());
         if (p == "IconPixmap")
             return IconPixmaps();
         if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap")
@@ -344,7 +357,7 @@ class StatusNotifierTray : public TrayBackend {
             return g_variant_new_boolean(FALSE);
         if (p == "Menu")
             return g_variant_new_object_path(kMenuPath);
-        return g_variant_new_string("");  // icon names, theme path, movie: none
+        return g_variant_new_string("");  // overlay and attention names, movie: none
     }
 
     void Register() {
@@ -393,6 +406,7 @@ class StatusNotifierTray : public TrayBackend {
     uint32_t callback_ = 0;
     std::string tooltip_;
     std::string serviceName_;
+    std::string iconThemePath_;
     platform::WorkerThread thread_{"tray"};
     platform::Event ready_{platform::Event::Reset::Manual};
     GMainContext* context_ = nullptr;

@@ -202,3 +202,29 @@ TEST_F(DiscoveryTest, NotificationSettingsChangedReachesTheTab) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device picture is repainted when one of its LED colours changed, and not otherwise: a
+// window whose picture stands still does not repaint itself many times a second.
+TEST_F(DiscoveryTest, ThePictureRepaintsOnlyWhenAnLedColourChanges) {
+    Start();
+    auto mouse = sim.Plug("mouse");
+    ASSERT_TRUE(PumpUntil([&] { return TabSelected("mouse") && Mouse()->Link().IsOpen(); }, 2000));
+    Send(ui::WM_ACTIVATE, 1, 0);  // the picture follows the device only in an active window
+    ASSERT_TRUE(Mouse()->GetWindowActive());
+    ui::CPaintManagerUI& pm = wnd->GetPaintManager();
+    // The first read (500 ms after arrival) and the first power poll change the page; the next
+    // poll is ten seconds away.
+    Pump(900);
+    for (int i = 0; i < Mouse()->GetLightCount(); ++i)
+        Mouse()->SetZoneColor(i, 0x00102030);
+    Pump(100);
+    pm.TakeInvalidRect();
+    Pump(200);  // some forty frame ticks with nothing new to show
+    EXPECT_FALSE(pm.IsDirty());
+    Mouse()->SetZoneColor(3, 0x00FF0000);
+    ASSERT_TRUE(PumpUntil([&] { return pm.IsDirty(); }, 500));
+}
+
+}  // namespace

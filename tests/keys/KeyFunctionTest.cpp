@@ -159,7 +159,9 @@ TEST(KeyNaming, NamesThroughTheTablesAndTheLanguageLookup) {
         {0x200104, KeyPage::Mouse, "[keyboard_key_LCtrl]+[keyboard_key_A]"},
         {0x200000, KeyPage::Mouse, "[close_text]"},
         {0x000000, KeyPage::Keyboard, "[close_text]"},
-        {0x200304, KeyPage::Mouse, "[keyboard_key_A]"},  // two modifiers: only the key
+        // Several modifiers: each in bit order, then the key; modifiers alone name themselves.
+        {0x200304, KeyPage::Mouse, "[keyboard_key_LCtrl]+[keyboard_key_LShift]+[keyboard_key_A]"},
+        {0x200300, KeyPage::Mouse, "[keyboard_key_LCtrl]+[keyboard_key_LShift]"},
         {0x201004, KeyPage::Keyboard, "[custem_select_all]"},
         {0x201004, KeyPage::Mouse, "[keyboard_key_RCtrl]+[keyboard_key_A]"},
         {0x200004, KeyPage::Mouse, "[keyboard_key_A]"},
@@ -209,6 +211,7 @@ TEST(KeyNaming, NamesThroughTheTablesAndTheLanguageLookup) {
 TEST(KeyNaming, ComposedNamesIgnoreEmptyParameters) {
     BracketLookup text;
     EXPECT_EQ(KeyFunctionName(F(0x2000FF), KeyPage::Mouse, {}, text), std::nullopt);
-    EXPECT_EQ(KeyFunctionName(F(0x200500), KeyPage::Keyboard, {}, text), std::nullopt);
+    EXPECT_EQ(KeyFunctionName(F(0x200500), KeyPage::Keyboard, {}, text),
+              "[keyboard_key_LCtrl]+[keyboard_key_LAlt]");
     EXPECT_EQ(KeyFunctionName(F(0x2080FF), KeyPage::Mouse, {}, text), "[keyboard_key_RWin]");
 }
