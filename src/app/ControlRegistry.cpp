@@ -15,6 +15,7 @@
 #include "discovery/MpDevicePower.h"
 #include "lighting/LightControl.h"
 #include "ui/DialogBuilder.h"
+#include "update/UpdateInfoListItem.h"
 
 namespace dravik {
 
@@ -28,7 +29,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CSelectPanelUI", [] { return new CSelectPanelUI; }},
         {"CDeviceKeyButtonUI", [] { return new CDeviceKeyButtonUI; }},
         {"CCloudShareListItemUI", {}},
-        {"CUpdateInfoListItemUI", {}},
+        {"CUpdateInfoListItemUI", [] { return new CUpdateInfoListItemUI; }},
         {"CDeviceOptionUI", [] { return new CDeviceOptionUI; }},
         {"CMpDevicePowerUI", [] { return new CMpDevicePowerUI; }},
         {"CComboEditContainerElementUI", [] { return new CComboEditContainerElementUI; }},
