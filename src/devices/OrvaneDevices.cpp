@@ -10,6 +10,11 @@ int32_t COrvaneDeviceCommon::LoadLightResources() {
     return lightModes_.Size() ? 1 : 0;
 }
 
+void COrvaneDeviceCommon::RefreshLightEditor() {
+    if (lighting::CLightControlUI* editor = lighting::FindLightControl(this))
+        editor->SetLightInfo(GetLightInfo());
+}
+
 void COrvaneDeviceCommon::InitLightEditor() {
     const std::array<int, 3> audio = ReadAudioLightInfo();
     lighting::InitLightEditor(this, CableKindOf(static_cast<uint16_t>(kind_)), lightModes_.names,

@@ -24,6 +24,12 @@ class COrvaneDeviceCommon : public COrvaneUSBDevice {
     virtual LightInfo GetLightInfo() const { return CurrentLightInfo(); }
     // The mode list of the device's model from "default_light.json".
     int32_t LoadLightResources() override;
+    // Shows the device's light record in its page's editor (silently).
+    int32_t RefreshPage() override {
+        RefreshLightEditor();
+        return 1;
+    }
+    void RefreshLightEditor();
     const lighting::LightModeList& LightModes() const { return lightModes_; }
 
   protected:
