@@ -166,6 +166,12 @@ void* COptionUI::GetInterface(const std::string& name) {
     return name == "Option" ? this : CButtonUI::GetInterface(name);
 }
 
+void COptionUI::PaintStatusImage(Painter& painter) {
+    if (selected_ && selectedBkColor_ && !(pushed_ && pushedBkColor_) && !(hot_ && hotBkColor_))
+        painter.FillRect(pos_, selectedBkColor_);
+    CButtonUI::PaintStatusImage(painter);
+}
+
 void COptionUI::SetAttribute(const std::string& name, const std::string& value) {
     if (name == "group")
         group_ = value;
@@ -182,19 +188,6 @@ void COptionUI::SetAttribute(const std::string& name, const std::string& value) 
     else if (name == "bindtabindex")
         bindTabIndex_ = ParseInt(value);
     CButtonUI::SetAttribute(name, value);
-}
-
-void COptionUI::PaintStatusImage(Painter& painter) {
-    if (!selected_ || !selectedBkColor_) {
-        CButtonUI::PaintStatusImage(painter);
-        return;
-    }
-    painter.FillRect(pos_, selectedBkColor_);
-    const std::string image = CurrentStateImage();
-    if (!image.empty())
-        painter.DrawImage(pos_, image);
-    if (!foreImage_.empty())
-        painter.DrawImage(pos_, foreImage_);
 }
 
 bool COptionUI::Activate() {

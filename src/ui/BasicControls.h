@@ -57,15 +57,14 @@ class COptionUI : public CButtonUI {
     virtual void Selected(bool selected, bool notify = true);
     const std::string& GetGroup() const { return group_; }
     void SetGroup(const std::string& group) { group_ = group; }
-
     // Binds the option to a page of a tab layout (found by name in the window): whenever the
     // option becomes selected, by a click or from code, that page is shown.
     void BindTabPage(const std::string& tabLayoutName, int index);
 
   protected:
-    void ShowBoundPage();
-    // The selected background colour while selected, else the button's states.
+    // A selected option without a hot or pushed state shows its selected colour.
     void PaintStatusImage(Painter& painter) override;
+    void ShowBoundPage();
 
     bool selected_ = false;
     std::string group_;

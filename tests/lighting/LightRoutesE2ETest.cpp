@@ -5,10 +5,12 @@
 #include <atomic>
 #include <thread>
 
+#include "devices/OrvaneMouseDevice.h"
 #include "discovery/DiscoveryMessages.h"
 #include "lighting/ColorSelectWnd.h"
 #include "lighting/LightControl.h"
 #include "lighting/SyncLight.h"
+#include "platform/JsonFile.h"
 #include "support/MainWndFixture.h"
 #include "ui/Automation.h"
 #include "ui/BasicControls.h"
@@ -128,6 +130,17 @@ TEST_F(LightRoutesTest, EditorControlsChangeTheMouseRecord) {
     after.selectItem = r.selectItem;
     EXPECT_EQ(after, r);
     EXPECT_FALSE(M("deng_light_layout")->IsEnabled());
+
+    // The mouse keeps the record in its profile document.
+    auto* mouse = dynamic_cast<COrvaneMouseDevice*>(Mouse());
+    ASSERT_NE(mouse, nullptr);
+    const Json::Value doc = platform::ReadJsonFile(mouse->Profile().GetProfilePath());
+    const Json::Value& light = doc["Device"][0]["LightInfo"];
+    EXPECT_EQ(light["SelectItem"].asInt(), 10);
+    EXPECT_EQ(light["Red"].asInt(), 0x12);
+    EXPECT_EQ(light["Green"].asInt(), 0x34);
+    EXPECT_EQ(light["Blue"].asInt(), 0x56);
+    EXPECT_EQ(light["Fx"].asInt(), 1);
 }
 
 TEST_F(LightRoutesTest, SyncIsClearedBySingleChangesButNotBySwatches) {
