@@ -18,6 +18,8 @@
 
 namespace dravik {
 
+class CDeviceHook;
+
 inline constexpr uint32_t kTrayIconMessage = 0x401;
 inline constexpr uint32_t kMainIconResource = 107;
 inline constexpr uint32_t kMsgShowSettingProgress = 0xC00;
@@ -95,6 +97,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     platform::WorkerThread* ThreadSlot(size_t slot) { return threads_[slot].get(); }
     // How many input-hook messages reached their handlers (they are dropped while suspended).
     int HookMessagesDispatched() const { return hookDispatched_; }
+    // The input capture of key capture and macro recording (made with the window).
+    CDeviceHook* Hook() { return hook_.get(); }
     bool GameModeTimerPending() const { return gameTimerPending_; }
 
     // The language is applied through this hook at "windowinit" and on message 0xC11.
@@ -142,6 +146,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     int dpi_ = 96;
     bool systemAwake_ = true;
     bool hookRunning_ = false;
+    std::unique_ptr<CDeviceHook> hook_;
     int hookDispatched_ = 0;
     bool gameTimerPending_ = false;
     bool tornDown_ = false;
