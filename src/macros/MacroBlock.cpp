@@ -52,6 +52,17 @@ MacroBlock BuildMacroBlock(const std::vector<std::vector<MacroEvent>>& macros, u
     return block;
 }
 
+MacroBlock BuildShootBlock(const std::vector<std::vector<MacroEvent>>& slots) {
+    return BuildMacroBlock(slots, kMacroBlockMaxBytes, 0);
+}
+
+void MacroKeyPlan::DropMacros() {
+    for (KeyRecord& record : records)
+        if (IsMacroFunction(record.current.type))
+            record.RestoreDefault();
+    used.clear();
+}
+
 MacroKeyPlan PlanMacroKeys(std::span<const KeyRecord> keys, const std::map<int, int>& keyToSlot,
                            int noSlot, size_t librarySize) {
     MacroKeyPlan plan;

@@ -33,10 +33,18 @@ struct MacroBlock {
 MacroBlock BuildMacroBlock(const std::vector<std::vector<MacroEvent>>& macros, uint32_t capacity,
                            size_t perMacroLimit);
 
+// The recoil patterns' block: the same layout with one entry per slot (0-3), no capacity or
+// per-slot limit beyond the 16-bit size field (result as above when that is exceeded).
+MacroBlock BuildShootBlock(const std::vector<std::vector<MacroEvent>>& slots);
+
 // Which library macros a page's keys use and the key records as the device gets them.
 struct MacroKeyPlan {
     std::vector<int> used;           // library macro numbers; position = device macro number
     std::vector<KeyRecord> records;  // copy of the keys, macro functions renumbered
+
+    // After a download that did not succeed: every key of the copy that plays a macro gets its
+    // factory function, so the device never plays a macro it does not hold.
+    void DropMacros();
 };
 
 // Walks keyToSlot in key order; keys whose slot is noSlot are skipped. A macro function (0x70,

@@ -101,8 +101,31 @@ TEST(MacroBlockTest, KeysPickMacrosInKeyOrderAndGetDeviceNumbers) {
     // The page's own records keep library numbers.
     EXPECT_EQ(keys[0].current.param1, 5);
 
+    // A download that failed: the device copy plays no macro, the page keeps its functions.
+    MacroKeyPlan failed = plan;
+    failed.DropMacros();
+    EXPECT_TRUE(failed.used.empty());
+    EXPECT_EQ(failed.records[0].current, keys[0].factory);
+    EXPECT_EQ(failed.records[2].current, keys[2].factory);
+    EXPECT_EQ(failed.records[4].current, keys[4].factory);
+    EXPECT_EQ(failed.records[1].current.Function(), right);
+    EXPECT_EQ(keys[2].current.Function(), (KeyFunction{KF_MACRO_COUNT, 2, 3}));
+
     // The block for this plan: macros 5 and 2 as device macros 0 and 1.
     const MacroBlock block = BuildMacroBlock({kMacro5, kMacro2}, 4096, kMouseMacroEventLimit);
     EXPECT_EQ(block.bytes, Hex("AA55 2800 0200 00000000000000000000 1400 2000 02000000 1E008A04"
                                " 00000A04 01000000 FFFF8902"));
+}
+
+TEST(MacroBlockTest, TheShootBlockSharesTheLayout) {
+    // Four slots of 30 bullets x 6 events: 16 + 4 x 2 + 4 x 4 + 4 x 720 = 2920 (0x0B68) bytes;
+    // slot offsets 24, 24 + 4 + 720 = 748 (0x02EC), 1472 (0x05C0), 2196 (0x0894).
+    const std::vector<MacroEvent> slot(180, MacroEvent{1, 1, true, 10});
+    const MacroBlock block = BuildShootBlock({slot, slot, slot, slot});
+    ASSERT_EQ(block.result, 0);
+    ASSERT_EQ(block.bytes.size(), 2920u);
+    EXPECT_EQ(std::vector<uint8_t>(block.bytes.begin(), block.bytes.begin() + 32),
+              Hex("AA55 680B 0400 00000000000000000000 1800 EC02 C005 9408 B4000000 0A008101"));
+    EXPECT_EQ(std::vector<uint8_t>(block.bytes.begin() + 748, block.bytes.begin() + 756),
+              Hex("B4000000 0A008101"));
 }
