@@ -87,3 +87,15 @@ MacroKeyPlan PlanMacroKeys(std::span<const KeyRecord> keys, const std::map<int, 
 }
 
 }  // namespace dravik
+
+namespace dravik {
+
+MacroKeyPlan PlanMacroKeys(std::span<const KeyRecord> keys, std::span<const uint8_t> slotOfKey,
+                           uint8_t noSlot, size_t librarySize) {
+    std::map<int, int> map;
+    for (size_t key = 0; key < slotOfKey.size(); ++key)
+        map[static_cast<int>(key)] = slotOfKey[key];
+    return PlanMacroKeys(keys, map, noSlot, librarySize);
+}
+
+}  // namespace dravik

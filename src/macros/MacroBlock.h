@@ -52,5 +52,8 @@ struct MacroKeyPlan {
 // first use); one beyond the library falls back to the key's factory function.
 MacroKeyPlan PlanMacroKeys(std::span<const KeyRecord> keys, const std::map<int, int>& keyToSlot,
                            int noSlot, size_t librarySize);
+// The same for a slot array indexed by key (the mouse's key-slot map).
+MacroKeyPlan PlanMacroKeys(std::span<const KeyRecord> keys, std::span<const uint8_t> slotOfKey,
+                           uint8_t noSlot, size_t librarySize);
 
 }  // namespace dravik

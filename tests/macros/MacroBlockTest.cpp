@@ -111,6 +111,12 @@ TEST(MacroBlockTest, KeysPickMacrosInKeyOrderAndGetDeviceNumbers) {
     EXPECT_EQ(failed.records[1].current.Function(), right);
     EXPECT_EQ(keys[2].current.Function(), (KeyFunction{KF_MACRO_COUNT, 2, 3}));
 
+    // The same walk over a slot array indexed by key.
+    const std::vector<uint8_t> slotArray = {3, 0, 1, 2, 0xAA, 4};
+    const MacroKeyPlan fromArray = PlanMacroKeys(keys, slotArray, 0xAA, 6);
+    EXPECT_EQ(fromArray.used, plan.used);
+    EXPECT_EQ(fromArray.records, plan.records);
+
     // The block for this plan: macros 5 and 2 as device macros 0 and 1.
     const MacroBlock block = BuildMacroBlock({kMacro5, kMacro2}, 4096, kMouseMacroEventLimit);
     EXPECT_EQ(block.bytes, Hex("AA55 2800 0200 00000000000000000000 1400 2000 02000000 1E008A04"
