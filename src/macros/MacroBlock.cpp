@@ -86,10 +86,6 @@ MacroKeyPlan PlanMacroKeys(std::span<const KeyRecord> keys, const std::map<int, 
     return plan;
 }
 
-}  // namespace dravik
-
-namespace dravik {
-
 MacroKeyPlan PlanMacroKeys(std::span<const KeyRecord> keys, std::span<const uint8_t> slotOfKey,
                            uint8_t noSlot, size_t librarySize) {
     std::map<int, int> map;
