@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/FileDialog.h"
 #include "platform/RegisteredMessages.h"
 #include "ui/Automation.h"
 #include "ui/Window.h"
@@ -68,8 +69,15 @@ std::optional<ui::ScriptHost::Outcome> AppScriptHost::RunAction(const std::vecto
         ui::AutomationDriver::Settle();
         return Outcome{0, {}};
     }
-    if (action == "copydata" || action == "answer")
-        return Outcome{2, action + ": not available yet (no audio companion or file dialogs)"};
+    if (action == "answer") {
+        if (w.size() != 2)
+            return Outcome{2, "answer needs PATH or cancel"};
+        platform::QueueFileDialogAnswer(w[1] == "cancel" ? std::nullopt
+                                                         : std::optional<std::string>(w[1]));
+        return Outcome{0, {}};
+    }
+    if (action == "copydata")
+        return Outcome{2, action + ": not available yet (no audio companion)"};
     return std::nullopt;
 }
 

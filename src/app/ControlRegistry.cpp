@@ -14,6 +14,7 @@
 #include "discovery/DeviceOption.h"
 #include "discovery/MpDevicePower.h"
 #include "ui/DialogBuilder.h"
+#include "update/UpdateInfoListItem.h"
 
 namespace dravik {
 
@@ -27,7 +28,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CSelectPanelUI", [] { return new CSelectPanelUI; }},
         {"CDeviceKeyButtonUI", [] { return new CDeviceKeyButtonUI; }},
         {"CCloudShareListItemUI", {}},
-        {"CUpdateInfoListItemUI", {}},
+        {"CUpdateInfoListItemUI", [] { return new CUpdateInfoListItemUI; }},
         {"CDeviceOptionUI", [] { return new CDeviceOptionUI; }},
         {"CMpDevicePowerUI", [] { return new CMpDevicePowerUI; }},
         {"CComboEditContainerElementUI", [] { return new CComboEditContainerElementUI; }},

@@ -6,6 +6,7 @@
 
 #include "app/ControlRegistry.h"
 #include "app/RegisteredMessageTable.h"
+#include "app/SkinFrame.h"
 #include "controls/AboutWnd.h"
 #include "controls/DeviceKeyButton.h"
 #include "devices/OrvaneDevices.h"
@@ -22,6 +23,7 @@
 #include "ui/ListControls.h"
 #include "ui/MenuWnd.h"
 #include "ui/Screen.h"
+#include "update/FirmwareUpdate.h"
 
 namespace dravik {
 namespace {
@@ -90,6 +92,7 @@ void CMainWnd::InitWindow() {
     SetIcon(kMainIconResource);
     tray_.Create(GetHWND(), kMainIconResource, platform::kProductIdentity, kTrayIconMessage);
     hook_ = std::make_unique<CDeviceHook>(DesktopCaptureDisplay(ui::CurrentBackend().Name()));
+    InitSettingsAndSkin();
 }
 
 ui::CControlUI* CMainWnd::CreateControl(const std::string& tag) {
@@ -111,8 +114,8 @@ void CMainWnd::BuildRoutes() {
     c.Exact("minbtn", "main window", [this](ui::TNotifyUI&, int) { SetMinimized(true); });
     c.Exact("maxbtn", "main window", [this](ui::TNotifyUI&, int) { SetMinimized(false); });
     c.Exact("restorebtn", "main window", [this](ui::TNotifyUI&, int) { SetMinimized(false); });
-    c.Exact("skinbtn", "skin frame");
-    c.Exact("setbtn", "settings window");
+    c.Exact("skinbtn", "skin frame", [this](ui::TNotifyUI&, int) { OpenSkinFrame(); });
+    c.Exact("setbtn", "settings window", [this](ui::TNotifyUI&, int) { OpenSettings(false); });
     c.Exact("default_btn", "profile list");
     c.Exact("reset_repeat_btn", "keyboard settings");
     for (const char* n :
@@ -424,6 +427,7 @@ void CMainWnd::CloseChildWindows() {
     if (aboutWindow_ && ui::IsWindow(aboutWindow_))
         if (auto* w = ui::WindowFromHandle(aboutWindow_))
             w->Close(ui::IDCANCEL);
+    CloseSettingsWindow();
 }
 
 void CMainWnd::SetWindowActiveAll(int on) {
@@ -658,9 +662,13 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             discovery_.OnRemoval(wParam);
             return 0;
         case kMsgOpenSettings:
+            OpenSettings(true);
+            return 0;
+        case kMsgUpdateState:
+            OnFirmwareVersion(lParam);
+            return 0;
         case kMsgUpdateNoticeGone:
         case kMsgNoEffect:
-        case kMsgUpdateState:
         case kMsgDeviceValue:
         case kMsgPowerStatus:
             return 0;  // the settings window and update check take these; 0xD00-0xD02 do nothing
@@ -693,6 +701,8 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             if (cmd && cmd->name == "exit") {
                 CloseChildWindows();
                 Close(ui::IDOK);
+            } else if (cmd && cmd->name == "setwnd_menu") {
+                OpenSettings(true);
             } else if (cmd && cmd->name == "about_menu") {
                 CAboutWnd::Open(GetHWND(), aboutWindow_);
             }

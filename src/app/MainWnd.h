@@ -19,6 +19,8 @@
 namespace dravik {
 
 class CDeviceHook;
+class CSkinReceiver;
+class FirmwareUpdate;
 
 inline constexpr uint32_t kTrayIconMessage = 0x401;
 inline constexpr uint32_t kMainIconResource = 107;
@@ -129,9 +131,18 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void SetWindowActiveAll(int on);
     void SetPollingPausedAll(int on);
     void Broadcast(const std::string& name, uint64_t w, int64_t l);
+    // Settings window, firmware check and skin frame (MainWndSettings.cpp).
+    void InitSettingsAndSkin();
+    void OpenSettings(bool centred);
+    void CloseSettingsWindow();
+    void OnFirmwareVersion(int64_t version);
+    void OpenSkinFrame();
 
     ui::TrayIcon tray_;
     ui::HWND aboutWindow_ = 0;  // the open About window, 0 when none
+    ui::HWND setWindow_ = 0;    // the open settings window, 0 when none
+    std::unique_ptr<FirmwareUpdate> firmware_;
+    std::unique_ptr<CSkinReceiver> skinReceiver_;
     DeviceDiscovery discovery_;
     std::array<std::unique_ptr<platform::WorkerThread>, kThreadSlots> threads_;
     RouteTable clickRoutes_, selectRoutes_, valueRoutes_, moveValueRoutes_, killFocusRoutes_,

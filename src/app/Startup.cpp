@@ -30,6 +30,7 @@
 #include "ui/SdlBackend.h"
 #include "ui/SniTray.h"
 #include "ui/Window.h"
+#include "update/VersionTable.h"
 
 namespace dravik {
 namespace {
@@ -183,6 +184,7 @@ int RunProgram(const std::vector<std::string>& args) {
             messenger.Broadcast(packet);
         });
         platform::SettingsStore settings;
+        RecordInstalledVersion(settings, platform::kVersion);
         LanguageManager language(main->GetPaintManager(), settings,
                                  platform::ProgramFolder() / "DefaultData" / "Language.config");
         main->SetLanguageHook([&language, &settings](int index) {

@@ -501,6 +501,7 @@ bool DeviceDiscovery::Switch(COrvaneUSBDevice* device, bool toCable) {
         return false;
     const std::string path = toCable ? cable.path : list_.Entry(cable.partnerRow).path;
     DeviceLink& link = device->Link();
+    const bool wasOpen = link.IsOpen();
     bool ok = false;
     {
         std::lock_guard lock(link.ExchangeLock());
@@ -509,8 +510,11 @@ bool DeviceDiscovery::Switch(COrvaneUSBDevice* device, bool toCable) {
         hid.Close();
         ok = hid.Open(path, true, true, true, false);
     }
-    if (!ok)
+    if (!ok) {
+        // The connection in use was not touched: the device stays on it.
+        link.SetOpen(wasOpen);
         return false;
+    }
     link.SetOpen(true);
     link.SetMode(toCable ? 1 : 2);
     CDeviceOptionUI* tab = device->GetTab();

@@ -47,6 +47,12 @@ class FairRecursiveMutex {
         cv_.notify_all();
     }
 
+    // Threads that hold a ticket but not the lock: waiting for their turn (diagnostics, tests).
+    uint64_t Waiting() {
+        std::lock_guard l(m_);
+        return next_ - serving_ - (depth_ > 0 ? 1 : 0);
+    }
+
   private:
     std::mutex m_;
     std::condition_variable cv_;

@@ -177,6 +177,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             ::close(fd);
             ::unlink(temp.c_str());
@@ -184,7 +186,9 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    // The descriptor is closed whether or not the flush worked.
+    const bool flushed = ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !flushed) {
         ::unlink(temp.c_str());
         return false;
     }

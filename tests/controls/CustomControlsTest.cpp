@@ -11,6 +11,7 @@
 #include "controls/HandImgButtons.h"
 #include "controls/SelectPanel.h"
 #include "controls/SimpleControls.h"
+#include "platform/Clock.h"
 #include "ui/Automation.h"
 #include "ui/ListControls.h"
 #include "ui/ResourceManager.h"
@@ -596,7 +597,9 @@ TEST_F(ControlsTest, ListRowBuildsItsPartsAndReportsPressesAndKeys) {
 
     wnd.Clear();
     ASSERT_TRUE(row1->SetTimer(7, 10));
-    RunFor(40);
+    for (uint64_t end = platform::NowMs() + 10000;
+         wnd.Of({"timer"}).empty() && platform::NowMs() < end;)
+        PumpMessages(10);
     row1->KillTimer(7);
     auto timers = wnd.Of({"timer"});
     ASSERT_FALSE(timers.empty());

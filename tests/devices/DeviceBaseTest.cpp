@@ -212,14 +212,45 @@ TEST_F(DeviceBaseTest, FourColourEffectsStayInsideTheirTableAfterAnotherEffect) 
             known = known || rgb == (uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16);
         EXPECT_TRUE(known || (device->GetZoneColor(0) >> 24) == 0) << i;
     }
-    for (int i = 0; i < 200; ++i)
-        device->EffectSpectrum();  // position well past four
+    // The spectrum walks the colour wheel one entry per call, its position well past four.
+    auto wheelIndex = [&](uint32_t rgb) {
+        for (size_t k = 0; k < 192; ++k) {
+            const Rgb c = ColorWheel()[k];
+            if (rgb == (uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16))
+                return static_cast<int>(k);
+        }
+        return -1;
+    };
+    device->EffectSpectrum();
+    int position = wheelIndex(device->GetZoneColor(0) & 0xFFFFFF);
+    ASSERT_GE(position, 0);
+    for (int i = 0; i < 200; ++i) {
+        device->EffectSpectrum();
+        position = (position + 1) % 192;
+        ASSERT_EQ(wheelIndex(device->GetZoneColor(0) & 0xFFFFFF), position) << i;
+    }
+    // Blinking in four colours from there: every flip shows black (level 0) or one of the four.
     uint32_t now = 0;
     device->SetTickSource([&now] { return now; });
+    std::set<uint32_t> shown;
+    int dark = 0;
     for (int i = 0; i < 20; ++i) {
         now += 10000;
         device->EffectBlinkFourColours();
+        const uint32_t entry = device->GetZoneColor(0);
+        if (entry >> 24 == 0) {
+            ++dark;
+            continue;
+        }
+        bool known = false;
+        for (const Rgb& c : kFourColors)
+            known = known || (entry & 0xFFFFFF) ==
+                                 (uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16);
+        EXPECT_TRUE(known) << i << " " << std::hex << entry;
+        shown.insert(entry & 0xFFFFFF);
     }
+    EXPECT_EQ(dark, 10);  // on and off alternate
+    EXPECT_FALSE(shown.empty());
 }
 
 TEST_F(DeviceBaseTest, MusicDecayFollowsItsCurvesAndNeverGoesBelowZero) {
@@ -292,7 +323,10 @@ TEST_F(DeviceBaseTest, NotificationListenerBlockedInAReadStopsWithinItsBound) {
     const std::string path = sim.PathsOf(*mouse, 0).back();  // col03: notifications
     ASSERT_TRUE(device->OpenNotification(path, kKindMouse));
     EXPECT_FALSE(device->OpenNotification(path, kKindKeyboard));  // not this device's kind
-    platform::SleepMs(30);  // the listener now waits in its read
+    HidDevice& node = device->NotificationLink().Wired();
+    for (int i = 0; i < 10000 && !node.ReadInProgress(); ++i)
+        platform::SleepMs(1);
+    ASSERT_TRUE(node.ReadInProgress());  // the listener waits in its read
     platform::TraceCapture trace;
     const uint64_t start = platform::NowMs();
     device->CloseNotification(kKindMouse);

@@ -5,6 +5,7 @@
 #include "discovery/DeviceScan.h"
 #include "discovery/DeviceTables.h"
 #include "platform/Trace.h"
+#include "protocol/CommandSet.h"
 #include "support/MainWndFixture.h"
 
 using namespace dravik;
@@ -118,6 +119,30 @@ TEST_F(DiscoveryTest, CableTakesOverFromTheReceiverAndHandsBack) {
     EXPECT_TRUE(Row(6).active);
 }
 
+// A switch between cable and receiver whose new interface cannot be opened leaves the mouse on
+// the connection it had, usable as before.
+TEST_F(DiscoveryTest, ASwitchWhoseOpenFailsKeepsTheConnectionInUse) {
+    Start();
+    auto receiver = sim.Plug("mouse-receiver");
+    ASSERT_TRUE(PumpUntil([&] { return TabVisible("mouse"); }, 10000));
+    auto usable = [&](bool receiverMode) {
+        DeviceLink& link = Mouse()->Link();
+        return link.IsOpen() && link.ReceiverMode() == receiverMode &&
+               BeginSession(link) == kResultSuccess && TabVisible("mouse");
+    };
+    ASSERT_TRUE(usable(true));
+    // To the cable, which is not there (its row has no interface to open).
+    EXPECT_FALSE(Disc().Switch(Mouse(), true));
+    EXPECT_TRUE(usable(true));
+
+    // Back from the cable to a receiver that went away before the window heard of it.
+    auto cable = sim.Plug("mouse", receiver->Memory());
+    ASSERT_TRUE(PumpUntil([&] { return !Mouse()->Link().ReceiverMode(); }, 10000));
+    receiver->Unplug();
+    EXPECT_FALSE(Disc().Switch(Mouse(), false));
+    EXPECT_TRUE(usable(false));
+}
+
 TEST_F(DiscoveryTest, UnplugSelectedSelectsNextVisibleThenOverlayStaysOnPageZero) {
     Start();
     auto mouse = sim.Plug("mouse");
@@ -150,9 +175,11 @@ TEST_F(DiscoveryTest, SecondIdenticalMouseIsClaimedOnlyAfterTheFirstLeaves) {
     ASSERT_TRUE(PumpUntil([&] { return TabVisible("mouse"); }, 2000));
     const std::string firstPath = Row(4).path;
     auto second = sim.Plug("mouse");
-    Pump(300);
+    // A mouse pad plugged after it: the scan pass that finds the pad has seen the second mouse.
+    auto pad = sim.Plug("mousepad");
+    ASSERT_TRUE(PumpUntil([&] { return TabVisible("MousePad"); }, 10000));
     EXPECT_EQ(Row(4).path, firstPath);
-    EXPECT_EQ(Disc().CountVisibleTabs(), 1);
+    EXPECT_EQ(Disc().CountVisibleTabs(), 2);
     first->Unplug();
     ASSERT_TRUE(PumpUntil([&] { return Row(4).active && Row(4).path != firstPath; }, 2000));
     EXPECT_EQ(Row(4).path, sim.CommandPath(*second));

@@ -233,7 +233,9 @@ TEST_F(ProgramOnDisplay, RealClickOnTheCloseButtonHidesTheWindowAndTheScreenshot
 TEST_F(ProgramOnDisplay, HeadlessOptionKeepsTheWindowsOffTheDisplay) {
     Start("expect title text Dravik\n", {"--headless"});
     EXPECT_EQ(Finish(30), 0);
-    EXPECT_EQ(ReadFile(home / "trace.txt").find("display: SDL"), std::string::npos);
+    const std::string trace = ReadFile(home / "trace.txt");
+    ASSERT_NE(trace.find("软件标示："), std::string::npos) << "no trace written";
+    EXPECT_EQ(trace.find("display: SDL"), std::string::npos);
 }
 
 namespace {

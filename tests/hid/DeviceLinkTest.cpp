@@ -211,7 +211,7 @@ TEST_F(DeviceLinkTest, BusyWhileAnExchangeRuns) {
         result = link.Exchange(kBegin.data(), kBegin.size(), a.data(), a.size(), &n);
     });
     bool sawBusy = false;
-    for (int i = 0; i < 200 && !sawBusy; ++i) {
+    for (int i = 0; i < 5000 && !sawBusy && result == 99; ++i) {
         sawBusy = link.IsBusy();
         platform::SleepMs(2);
     }
@@ -226,7 +226,6 @@ TEST_F(DeviceLinkTest, FastExchangeReadsAgainWithoutWritingAndNeitherFlushesNorT
     // A stale answer of another command waits in the queue: an exchange that flushed would never
     // see it; the fast exchange reads it, finds the wrong echo and reads its own answer next.
     ASSERT_TRUE(keyboard->SendOnCommandInterface(Report64("04 02 00 02")));
-    platform::SleepMs(5);
     platform::TraceCapture capture;
     const auto frame = Report64("04 95 01 12 03 00 00 00 ff 80 01");
     answer.fill(0);
@@ -239,6 +238,19 @@ TEST_F(DeviceLinkTest, FastExchangeReadsAgainWithoutWritingAndNeitherFlushesNorT
     link.SetSuspended(true);
     EXPECT_EQ(link.FastExchange(frame.data(), frame.size(), answer.data(), answer.size(), &got), 1);
     EXPECT_EQ(keyboard->Requests().size(), 2u);
+    link.SetSuspended(false);
+
+    // Two stale answers: the exchange reads both, gives up and leaves its own answer queued. One
+    // that flushed first would have found its own answer at once.
+    ASSERT_TRUE(keyboard->SendOnCommandInterface(Report64("04 02 00 02")));
+    ASSERT_TRUE(keyboard->SendOnCommandInterface(Report64("04 03 00 03")));
+    answer.fill(0);
+    EXPECT_EQ(link.FastExchange(frame.data(), frame.size(), answer.data(), answer.size(), &got), 0);
+    EXPECT_EQ(answer[3], 0x03);
+    EXPECT_EQ(keyboard->Requests().size(), 3u);
+    answer.fill(0);
+    ASSERT_TRUE(link.Wired().Read(answer.data(), answer.size(), &got, 1000));
+    EXPECT_EQ(answer[3], 0x12);
 }
 
 TEST_F(DeviceLinkTest, FastExchangeThroughASleepingReceiverGivesMinus101) {

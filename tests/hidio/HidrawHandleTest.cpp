@@ -1,5 +1,6 @@
 // The I/O path of a hidraw handle, with one end of a SOCK_SEQPACKET socket pair standing in for
 // the node: like hidraw it keeps report boundaries, and the test plays the kernel at the other end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -312,4 +313,49 @@ TEST_F(HidrawHandleTest, APeerThatIsGoneIsAnError) {
     EXPECT_EQ(h->Read(buf, sizeof buf, &n, kInfinite), IoResult::Error);
     EXPECT_EQ(h->Write(out, sizeof out, &n, kInfinite), IoResult::Error);
     EXPECT_FALSE(h->SetOutputReport(out, sizeof out));
+}
+
+// Another collection's reports arriving without pause: a read for this collection still ends at
+// its deadline, and an endless one when another thread aborts it. /dev/zero stands in for a node
+// whose queue never runs dry: it reads as one report with ID 0 after another, an ID the vendor
+// collection (4) does not declare.
+TEST_F(HidrawHandleTest, AReadFloodedByAnotherCollectionsReportsEndsAtItsDeadlineAndOnAbort) {
+    auto parsed = ParseReportDescriptor(kComposite.data(), kComposite.size());
+    ASSERT_TRUE(parsed);
+    HidCollectionInfo info;
+    info.collection = parsed->collections.at(0);
+    ASSERT_FALSE(info.collection.HasReportId(0));
+    for (bool viaAbort : {false, true}) {
+        SCOPED_TRACE(viaAbort ? "abort" : "deadline");
+        const int fd = ::open("/dev/zero", O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        auto h = HidrawHandle::Adopt(fd, info, true, {});
+        ASSERT_TRUE(h);
+        const uint32_t timeout = viaAbort ? kInfinite : 200;
+        size_t n = 99;
+        auto read = std::async(std::launch::async, [&] {
+            uint8_t buf[64];
+            return h->Read(buf, sizeof buf, &n, timeout);
+        });
+        const uint64_t start = NowMs();
+        if (viaAbort) {
+            EXPECT_EQ(read.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+            h->Abort();
+        }
+        const bool ended =
+            read.wait_for(std::chrono::milliseconds(200 + kPromptMs)) == std::future_status::ready;
+        const uint64_t elapsed = NowMs() - start;
+        if (!ended) {
+            // Let a read that would go on for ever end (the node reads as gone), so the test can.
+            const int gone = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ::dup2(gone, fd);
+            ::close(gone);
+        }
+        EXPECT_TRUE(ended) << "the read was still running after " << elapsed << " ms";
+        EXPECT_EQ(read.get(), viaAbort ? IoResult::Aborted : IoResult::Timeout);
+        EXPECT_EQ(n, 0u);
+        if (!viaAbort) {
+            EXPECT_GE(elapsed + 1, 200u);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -13,16 +14,31 @@
 
 using namespace dravik::platform;
 
+namespace {
+// Polls a condition until it holds or a generous time-out passes.
+bool WaitUntil(const std::function<bool()>& done, uint32_t timeoutMs = 10000) {
+    const uint64_t end = NowMs() + timeoutMs;
+    while (!done() && NowMs() < end)
+        SleepMs(1);
+    return done();
+}
+}  // namespace
+
 TEST(Event, AutoResetWakesOneWaiterAndIsConsumed) {
     Event e(Event::Reset::Auto);
     std::atomic<int> woken{0};
-    std::thread a([&] { woken += e.Wait(300); });
-    std::thread b([&] { woken += e.Wait(300); });
-    SleepMs(50);
+    std::thread a([&] { woken += e.Wait(10000); });
+    std::thread b([&] { woken += e.Wait(10000); });
     e.Set();
+    ASSERT_TRUE(WaitUntil([&] { return woken >= 1; }));
+    // A second waiter woken by the same signal would show up at once.
+    WaitUntil([&] { return woken >= 2; }, 100);
+    EXPECT_EQ(woken, 1);
+    EXPECT_FALSE(e.IsSet());
+    e.Set();  // the other waiter
     a.join();
     b.join();
-    EXPECT_EQ(woken, 1);
+    EXPECT_EQ(woken, 2);
     EXPECT_FALSE(e.IsSet());
 }
 
@@ -38,13 +54,12 @@ TEST(Event, ManualResetStaysSetUntilReset) {
 TEST(Event, WaitAnyReportsTheSignalledIndexOrTimeout) {
     Event a(Event::Reset::Auto), b(Event::Reset::Auto);
     EXPECT_EQ(WaitAny({&a, &b}, 20), kWaitTimeout);
+    // Set while the wait runs (or, on a slow start, before it): either way b ends it.
     std::thread t([&] {
         SleepMs(30);
         b.Set();
     });
-    uint64_t start = NowMs();
     EXPECT_EQ(WaitAny({&a, &b}, kInfinite), 1);
-    EXPECT_GE(NowMs() - start, 25u);
     t.join();
     EXPECT_FALSE(b.IsSet());
 }
@@ -52,8 +67,12 @@ TEST(Event, WaitAnyReportsTheSignalledIndexOrTimeout) {
 TEST(WorkerThread, BlockedWorkerStopsWithinItsBound) {
     WorkerThread w("blocked");
     Event never(Event::Reset::Auto);
-    w.Start([&](WorkerThread& self) { WaitAny({&self.StopEvent(), &never}, kInfinite); });
-    SleepMs(20);
+    Event waiting(Event::Reset::Manual);
+    w.Start([&](WorkerThread& self) {
+        waiting.Set();
+        WaitAny({&self.StopEvent(), &never}, kInfinite);
+    });
+    ASSERT_TRUE(waiting.Wait(10000));
     TraceCapture trace;
     uint64_t start = NowMs();
     EXPECT_EQ(w.Stop(500, "stopped-ok", "stop-timeout"), WorkerThread::StopResult::Stopped);
@@ -85,7 +104,7 @@ TEST(Clock, TickCountMovesInCoarseSteps) {
 
 TEST(FairRecursiveMutex, AWaiterGetsItsTurnBeforeTheHolderTakesItBack) {
     FairRecursiveMutex m;
-    std::atomic<bool> waiterIn{false}, waiterDone{false};
+    std::atomic<bool> waiterDone{false};
     std::vector<char> order;
     std::mutex orderLock;
     auto note = [&](char c) {
@@ -96,15 +115,12 @@ TEST(FairRecursiveMutex, AWaiterGetsItsTurnBeforeTheHolderTakesItBack) {
     m.lock();  // recursive
     m.unlock();
     std::thread waiter([&] {
-        waiterIn = true;
         m.lock();
         note('B');
         m.unlock();
         waiterDone = true;
     });
-    while (!waiterIn)
-        SleepMs(1);
-    SleepMs(20);  // the waiter is queued now
+    ASSERT_TRUE(WaitUntil([&] { return m.Waiting() == 1; }));  // the waiter is queued
     m.unlock();
     m.lock();  // the holder comes straight back: it must queue behind the waiter
     note('A');

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -55,12 +59,79 @@ TEST(JsonFile, AcceptsCommentsAndBom) {
     EXPECT_EQ(ReadJsonFile(dir / "f.json")["a"].asInt(), 1);
 }
 
-TEST(JsonFile, FailedWriteLeavesTheOldFile) {
-    TempDir dir;
-    Json::Value v(7);
-    ASSERT_TRUE(WriteJsonFile(dir / "doc.json", v));
-    EXPECT_FALSE(WriteJsonFile(dir / "no-such-folder" / "doc.json", v));
-    EXPECT_EQ(ReadJsonFile(dir / "doc.json").asInt(), 7);
+namespace {
+size_t OpenFileDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+}  // namespace
+
+// Each way the atomic write can fail on the target's own path: the target keeps its old bytes, no
+// temporary file is left behind, no descriptor leaks and the failure is reported.
+TEST(JsonFile, AFailedWriteToTheSamePathKeepsTheOldBytesAndLeavesNoTemporaryFile) {
+    namespace fs = std::filesystem;
+    const std::string oldBytes = "old bytes\r\n";
+    const std::string newBytes(4096, 'n');
+    enum class Setup { FolderAtTemporaryName, FileSizeLimit, FsyncRefused, TargetIsAFolder };
+    const struct {
+        const char* name;
+        Setup setup;
+    } cases[] = {
+        {"the temporary file cannot be created", Setup::FolderAtTemporaryName},
+        {"a write fails part-way (file-size limit)", Setup::FileSizeLimit},
+        {"the flush fails (a device that cannot sync)", Setup::FsyncRefused},
+        {"the rename fails (the target is a folder)", Setup::TargetIsAFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = dir / "doc.json";
+        const fs::path temp = dir / "doc.json.tmp";
+        // What must be unchanged afterwards: the file's bytes, or the folder's content.
+        const fs::path keep = c.setup == Setup::TargetIsAFolder ? target / "inside" : target;
+        if (c.setup == Setup::TargetIsAFolder)
+            fs::create_directory(target);
+        std::ofstream(keep, std::ios::binary) << oldBytes;
+        if (c.setup == Setup::FolderAtTemporaryName) {
+            fs::create_directory(temp);
+            std::ofstream(temp / "someone-elses", std::ios::binary) << "x";
+        }
+        if (c.setup == Setup::FsyncRefused)
+            fs::create_symlink("/dev/null", temp);
+
+        bool written = true;
+        if (c.setup == Setup::FileSizeLimit) {
+            // In a child: the limit and the ignored SIGXFSZ must not reach the test process.
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{1000, 1000};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                _exit(WriteFileAtomically(target, newBytes) ? 0 : 3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            written = WEXITSTATUS(status) == 0;
+        } else {
+            const size_t fds = OpenFileDescriptors();
+            written = WriteFileAtomically(target, newBytes);
+            EXPECT_EQ(OpenFileDescriptors(), fds);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(Slurp(keep), oldBytes);
+        if (c.setup == Setup::FolderAtTemporaryName) {
+            EXPECT_TRUE(fs::is_directory(temp));  // not ours to remove
+            EXPECT_EQ(Slurp(temp / "someone-elses"), "x");
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+        }
+        EXPECT_EQ(c.setup == Setup::TargetIsAFolder, fs::is_directory(target));
+    }
+    EXPECT_FALSE(WriteJsonFile(fs::path("/no-such-folder") / "doc.json", Json::Value(7)));
 }
 
 TEST(Folders, UserDataFolderFollowsXdgAndIsCreated) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -105,6 +107,46 @@ TEST(InstanceMessenger, BroadcastReachesOtherInstancesAndPeersByName) {
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// Sockets left by instances that crashed (bound, never removed, nobody listening) are removed by
+// the next message to them and not counted; an instance does not hear its own broadcast.
+TEST(InstanceMessenger, StaleSocketsAreRemovedAndAnInstanceDoesNotHearItsOwnBroadcast) {
+    TempDir dir;
+    for (const char* crashed : {"inst-999999.sock", "crashed-peer.sock"}) {
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string path = (dir / crashed).string();
+        std::memcpy(addr.sun_path, path.c_str(), path.size());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+        ASSERT_TRUE(std::filesystem::exists(dir / crashed));
+    }
+    InstanceMessenger self(dir.Path()), other(dir.Path());
+    Inbox selfBox, otherBox;
+    ASSERT_TRUE(self.Listen("inst-self", selfBox.Handler()));
+    ASSERT_TRUE(other.Listen("inst-other", otherBox.Handler()));
+
+    InstancePacket wake;
+    wake.name = "Dravik";
+    wake.lParam = 1;
+    EXPECT_EQ(self.Broadcast(wake), 1);  // the other instance only
+    EXPECT_FALSE(std::filesystem::exists(dir / "inst-999999.sock"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "inst-self.sock"));
+    ASSERT_TRUE(otherBox.arrived.Wait(10000));
+    EXPECT_FALSE(self.SendToPeer("crashed-peer", wake));
+    EXPECT_FALSE(std::filesystem::exists(dir / "crashed-peer.sock"));
+
+    // Datagrams to one socket arrive in the order they were sent: a packet sent to this instance
+    // after its broadcast is the first it gets only if the broadcast never reached it.
+    InstancePacket marker;
+    marker.name = "marker";
+    ASSERT_TRUE(other.SendToPeer("inst-self", marker));
+    ASSERT_TRUE(selfBox.arrived.Wait(10000));
+    std::lock_guard lock(selfBox.m);
+    ASSERT_FALSE(selfBox.packets.empty());
+    EXPECT_EQ(selfBox.packets.front().name, "marker");
+}
+
 TEST(InstanceMessenger, MalformedPacketsAreDropped) {
     TempDir dir;
     InstanceMessenger listener(dir.Path());
@@ -120,7 +162,7 @@ TEST(InstanceMessenger, MalformedPacketsAreDropped) {
     std::vector<char> huge(70000, 'D');
     ::sendto(fd, huge.data(), huge.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::close(fd);
-    for (int i = 0; i < 100 && listener.DroppedPackets() < 2; ++i)
+    for (int i = 0; i < 1000 && listener.DroppedPackets() < 2; ++i)
         SleepMs(10);
     EXPECT_EQ(listener.DroppedPackets(), 2u);
     EXPECT_TRUE(box.packets.empty());
@@ -138,10 +180,18 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilRelease) {
 
 TEST(Process, LaunchRunsTheProgramWithArgumentsAndReportsFailure) {
     TempDir dir;
-    auto marker = dir / "ran";
-    ASSERT_TRUE(LaunchProcess("/bin/sh", {"-c", "echo \"$0\" > " + marker.string(), "arg one"}));
-    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
+    const auto marker = dir / "ran";
+    // Each argument arrives whole, spaces and quotes included; the child writes them to a
+    // temporary file and renames it, so the marker is complete once it exists.
+    const std::string script =
+        "printf '%s|%s|%s' \"$0\" \"$1\" \"$#\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"";
+    ASSERT_TRUE(
+        LaunchProcess("/bin/sh", {"-c", script, "arg one", "it's \"two\"", marker.string()}));
+    for (int i = 0; i < 1000 && !std::filesystem::exists(marker); ++i)
         SleepMs(10);
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    std::ifstream in(marker);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "arg one|it's \"two\"|2");
     EXPECT_FALSE(LaunchProcess(dir / "no-such-program", {}));
+    EXPECT_FALSE(LaunchProcess(dir.Path(), {}));  // a folder is no program
 }

@@ -298,7 +298,7 @@ TEST_F(CommandSetTest, LightFrameIsDroppedWhileTheLinkIsBusyAndStillSucceeds) {
     slow.delayMs = 400;
     keyboard->InjectFault(slow);
     std::thread configuration([&] { EXPECT_EQ(BeginSession(link), 1); });
-    for (int i = 0; i < 200 && !link.IsBusy(); ++i)
+    for (int i = 0; i < 10000 && !link.IsBusy(); ++i)
         platform::SleepMs(1);
     ASSERT_TRUE(link.IsBusy());
 
@@ -324,6 +324,15 @@ TEST_F(CommandSetTest, TwoThreadsInterleavingCommandsOnOneLinkStayMatched) {
     keyboard->Memory()->Set(Area::Profile, profile);
     link.SetImageSize(512);
 
+    // Both readers queue on the command lock while this thread holds it, the image reader
+    // first; from then on the fair lock hands it over between their exchanges.
+    auto& lane = link.CommandLock();
+    auto queuedOn = [&](uint64_t waiting) {
+        for (int i = 0; i < 10000 && lane.Waiting() < waiting; ++i)
+            platform::SleepMs(1);
+        return lane.Waiting() >= waiting;
+    };
+    lane.lock();
     std::atomic<int> failures{0};
     std::thread imageReader([&] {
         for (int round = 0; round < 2; ++round) {
@@ -332,6 +341,7 @@ TEST_F(CommandSetTest, TwoThreadsInterleavingCommandsOnOneLinkStayMatched) {
                 ++failures;
         }
     });
+    const bool imageQueued = queuedOn(1);
     std::thread profileReader([&] {
         for (int round = 0; round < 20; ++round) {
             std::vector<uint8_t> got(45);
@@ -339,6 +349,9 @@ TEST_F(CommandSetTest, TwoThreadsInterleavingCommandsOnOneLinkStayMatched) {
                 ++failures;
         }
     });
+    const bool profileQueued = queuedOn(2);
+    lane.unlock();
+    EXPECT_TRUE(imageQueued && profileQueued);
     imageReader.join();
     profileReader.join();
     EXPECT_EQ(failures, 0);
@@ -383,8 +396,12 @@ TEST_F(CommandSetTest, EachCommandTakesItsOwnLane) {
             EXPECT_EQ(call(), 1);
             done = true;
         });
-        for (int i = 0; i < 100 && !done; ++i)
-            platform::SleepMs(5);
+        // Either the call ends, or it queues on one of the held locks and waits for it.
+        auto waitsForAHeldLock = [&] {
+            return std::any_of(held.begin(), held.end(), [](auto* m) { return m->Waiting() > 0; });
+        };
+        for (int i = 0; i < 10000 && !done && !waitsForAHeldLock(); ++i)
+            platform::SleepMs(1);
         const bool completed = done;
         for (auto* m : held)
             m->unlock();

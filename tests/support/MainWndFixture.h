@@ -15,6 +15,7 @@
 #include "devices/OrvaneDevices.h"
 #include "discovery/DeviceOption.h"
 #include "platform/Clock.h"
+#include "platform/Trace.h"
 #include "sim/SimTestBus.h"
 #include "support/TempDir.h"
 #include "ui/DialogBuilder.h"
@@ -47,13 +48,15 @@ class MainWndFixture : public ::testing::Test {
     }
     // Creates the window; it runs discovery from its "windowinit" on.
     void Start() {
+        platform::TraceCapture trace;
         wnd = std::make_unique<CMainWnd>();
         wnd->SetBroadcaster([this](const std::string& name, uint64_t w, int64_t l) {
             broadcasts.emplace_back(name, w, l);
         });
         ASSERT_TRUE(wnd->Create(0, "Dravik", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 0, 800, 572));
         ASSERT_TRUE(PumpUntil([&] { return wnd->ThreadSlot(kScanThreadSlot) != nullptr; }, 2000));
-        Pump(150);  // the first scan pass
+        // The scan thread's first complete pass, which it reports to the window.
+        ASSERT_TRUE(PumpUntil([&] { return trace.Contains("软件标示 "); }, 10000));
     }
     static bool PumpUntil(const std::function<bool()>& done, uint32_t ms) {
         const uint64_t end = platform::NowMs() + ms;

@@ -1,5 +1,7 @@
 #pragma once
 // A window on the test skin that records every notification it receives.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,15 @@ class RecordingWindow : public ui::WindowImplBase {
         log.push_back(msg.sType + ":" + name);
         WindowImplBase::Notify(msg);
     }
+    int64_t HandleMessage(uint32_t msg, uint64_t wParam, int64_t lParam) override {
+        if (msg == ui::WM_TIMER)
+            windowTimers.push_back(static_cast<uint32_t>(wParam));
+        return WindowImplBase::HandleMessage(msg, wParam, lParam);
+    }
+    // Window timers that fired with the given id.
+    size_t TimerCount(uint32_t id) const {
+        return static_cast<size_t>(std::count(windowTimers.begin(), windowTimers.end(), id));
+    }
     // Notifications of the given types only, in order.
     std::vector<std::string> Of(std::initializer_list<std::string> types) const {
         std::vector<std::string> out;
@@ -46,6 +57,7 @@ class RecordingWindow : public ui::WindowImplBase {
         return out;
     }
     std::vector<std::string> log;
+    std::vector<uint32_t> windowTimers;  // wParam of every WM_TIMER, in order
 };
 
 }  // namespace dravik::test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "UiTestSupport.h"
@@ -176,13 +177,23 @@ TEST_F(UiTest, ControlAndWindowTimersFireUntilKilled) {
     CControlUI* btn = Find("btn");
     ASSERT_TRUE(btn->SetTimer(1032, 20));
     ASSERT_TRUE(SetTimer(wnd.GetHWND(), 77, 20));
-    RunFor(110);
+    auto pumpUntil = [](const std::function<bool()>& done) {
+        const uint64_t end = platform::NowMs() + 10000;
+        while (!done() && platform::NowMs() < end)
+            PumpMessages(10);
+        return done();
+    };
+    ASSERT_TRUE(
+        pumpUntil([&] { return wnd.Of({"timer"}).size() >= 2 && wnd.TimerCount(77) >= 2; }));
+    EXPECT_EQ(wnd.Of({"timer"}).front(), "timer:btn");
     ASSERT_TRUE(btn->KillTimer(1032));
-    size_t fired = wnd.Of({"timer"}).size();
-    EXPECT_GE(fired, 2u);
-    RunFor(60);
+    const size_t fired = wnd.Of({"timer"}).size();
+    // The window timer goes on: two more of its rounds, and the killed one stays silent.
+    const size_t windowFired = wnd.TimerCount(77);
+    ASSERT_TRUE(pumpUntil([&] { return wnd.TimerCount(77) >= windowFired + 2; }));
     EXPECT_EQ(wnd.Of({"timer"}).size(), fired);
     EXPECT_TRUE(KillTimer(wnd.GetHWND(), 77));
+    EXPECT_FALSE(KillTimer(wnd.GetHWND(), 77));
 }
 
 TEST_F(UiTest, ScriptLookupFollowsTheNameRules) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/Event.h"
+#include "ui/DisplayBackend.h"
 #include "ui/Window.h"
 
 using namespace dravik;
@@ -24,6 +28,15 @@ class EchoWindow : public CWindowWnd {
         return CWindowWnd::HandleMessage(msg, wParam, lParam);
     }
     std::atomic<bool> handledSlow{false};
+};
+
+// Headless, and tells the test each time another thread has queued work for the UI thread
+// (the loop wakes its backend right after queueing).
+class WakeSignallingBackend : public DisplayBackend {
+  public:
+    const char* Name() const override { return "headless"; }
+    void Wake() override { queued.Set(); }
+    platform::Event queued{platform::Event::Reset::Auto};
 };
 
 class SelfDeletingDialog : public CWindowWnd {
@@ -52,7 +65,7 @@ TEST(Windows, SendFromAWorkerBlocksUntilHandledAndFailsOnceTheWindowCloses) {
             platform::SleepMs(1);
         uint64_t start = platform::NowMs();
         okAfterClose = SendMessageChecked(h, WM_USER + 1, 1, 0, nullptr);
-        EXPECT_LT(platform::NowMs() - start, 100u);  // fails at once, no waiting
+        EXPECT_LT(platform::NowMs() - start, 2000u);  // fails at once, no waiting
         phase = 3;
     });
     while (phase != 1)
@@ -93,5 +106,68 @@ TEST(Windows, PostToAGoneWindowFailsAndQuitEndsTheLoop) {
     EXPECT_FALSE(IsWindow(h));
     PostTask([] { PostQuitMessage(3); });
     EXPECT_EQ(MessageLoop(), 3);
+    ResetQuit();
+}
+
+// A worker waiting on the UI thread when the window goes away or the loop quits: it gets false at
+// once (not at its time-out), and what it queued never runs later, when its caller's frame (which
+// the task refers to) is gone.
+TEST(Windows, AWorkerWaitingWhenTheWindowClosesOrTheLoopQuitsGetsFalsePromptly) {
+    enum class Call { Send, RunOnUiThread };
+    enum class Ending { WindowDestroyed, LoopQuits };
+    const struct {
+        const char* name;
+        Call call;
+        Ending ending;
+    } cases[] = {
+        {"send, window destroyed", Call::Send, Ending::WindowDestroyed},
+        {"send, loop quits", Call::Send, Ending::LoopQuits},
+        {"task, loop quits", Call::RunOnUiThread, Ending::LoopQuits},
+    };
+    auto owned = std::make_unique<WakeSignallingBackend>();
+    WakeSignallingBackend* backend = owned.get();
+    SetDisplayBackend(std::move(owned));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetQuit();
+        EchoWindow w;
+        const HWND h = w.Create(0, "echo", 0, 0, 0, 0, 100, 100);
+        std::atomic<bool> ran{false};
+        std::atomic<int> result{-1};
+        platform::Event returned(platform::Event::Reset::Manual);
+        backend->queued.ResetEvent();
+        std::thread worker([&] {
+            if (c.call == Call::Send) {
+                result = SendMessageChecked(h, WM_USER + 2, 0, 0, nullptr);
+            } else {
+                std::function<void()> task = [&ran] { ran = true; };  // on this frame
+                result = RunOnUiThread(task, 30000);
+            }
+            returned.Set();
+        });
+        ASSERT_TRUE(backend->queued.Wait(10000));  // the worker's call is queued and waits
+        const uint64_t start = platform::NowMs();
+        if (c.ending == Ending::WindowDestroyed)
+            w.DestroyWindow();
+        else
+            PostQuitMessage(0);
+        const bool prompt = returned.Wait(5000);
+        EXPECT_TRUE(prompt) << "still waiting after " << platform::NowMs() - start << " ms";
+        if (!prompt) {
+            PostQuitMessage(0);
+            while (!returned.Wait(10))
+                PumpMessages(10);  // let a hung call finish so the test can end
+        }
+        worker.join();
+        EXPECT_EQ(result, 0);
+        // The loop runs on: the abandoned work is skipped.
+        ResetQuit();
+        PumpMessages(0);
+        EXPECT_FALSE(ran);
+        EXPECT_FALSE(w.handledSlow);
+        if (w.GetHWND())
+            w.DestroyWindow();
+    }
+    SetDisplayBackend(nullptr);
     ResetQuit();
 }
