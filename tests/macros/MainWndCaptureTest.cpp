@@ -4,6 +4,7 @@
 
 #include "macros/DeviceHook.h"
 #include "support/MainWndFixture.h"
+#include "ui/ScriptRunner.h"
 
 using namespace dravik;
 
@@ -19,26 +20,28 @@ TEST_F(MainWndCaptureTest, KeysDuringACaptureReachTheCaptureRoutine) {
                                [&](uint32_t message, const HookKeyRecord& r) {
                                    captured.emplace_back(message, r.scanCode | (r.flags << 8));
                                });
-    auto key = [&](uint32_t vk) {
-        ui::PostMessage(wnd->GetHWND(), ui::WM_KEYDOWN, vk, 0);
-        ui::PostMessage(wnd->GetHWND(), ui::WM_KEYUP, vk, 0);
+    // The automation driver's `key` action, as a script gives it.
+    auto key = [&](const char* name) {
+        ui::ScriptRunner runner;
+        const ui::ScriptResult r = runner.RunText(std::string("key ") + name + "\n");
+        EXPECT_EQ(r.status, 0) << r.message;
         Pump(30);
     };
-    key('A');
+    key("A");
     EXPECT_TRUE(captured.empty());  // no capture yet
 
     Send(kMsgInputHook, 1, 0);  // the key edit got the focus
     EXPECT_EQ(wnd->Hook()->Mode(), kCaptureSingleKey);
     const int before = wnd->HookMessagesDispatched();
-    key('A');
-    key(0xA3);  // right Ctrl
+    key("A");
+    key("RCtrl");
     EXPECT_EQ(captured, (std::vector<std::pair<uint32_t, uint32_t>>{
                             {0x100, 0x1E}, {0x101, 0x1E}, {0x100, 0x11D}, {0x101, 0x11D}}));
     EXPECT_EQ(wnd->HookMessagesDispatched(), before + 4);
 
     Send(kMsgInputHook, 0, 0);  // focus left the edit
     EXPECT_FALSE(wnd->Hook()->Installed());
-    key('B');
+    key("B");
     EXPECT_EQ(captured.size(), 4u);
 
     Send(kMsgInputHook, 1, 0);
