@@ -52,6 +52,11 @@ TEST_F(MacroLibraryTest, MacrosRoundTripWithTheirNamesEventsAndStringDelays) {
     EXPECT_EQ(read.events, kClick);
     EXPECT_EQ(again.LoadMacro(1).state, DocumentState::Absent);  // added, never saved
 
+    // The name list of the pages that only name macros has the same form.
+    Put(dir.Path() / "kelvo_macro.config",
+        R"({"MacroInfo":[{"MacroName":"鼠标宏","Guid":"2024_05_01_09_03_07_042"}]})");
+    EXPECT_EQ(ReadMacroNames(dir.Path(), kMacroNameListFile), std::vector<std::string>{"鼠标宏"});
+
     const Json::Value file =
         platform::ReadJsonFile(MacroFilePath(dir.Path(), again.Entries()[0].guid));
     EXPECT_EQ(file["Version"].asInt(), 64);
