@@ -40,6 +40,9 @@ class CDeviceHook {
     // follows.
     void OnWindowActive(bool active);
     bool DesktopCaptureRunning() const;
+    // False where only our own windows can be captured (Wayland, headless): the editors then
+    // show the "capture_own_windows_only" note.
+    bool SeesWholeDesktop() const { return !desktopDisplay_.empty(); }
     bool KeyboardGrabbed() const;
     X11DesktopCapture* Desktop() { return desktop_.get(); }
 

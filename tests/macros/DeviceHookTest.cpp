@@ -66,6 +66,8 @@ class DeviceHookTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(DeviceHookTest, KeysGoToTheCaptureNotToTheFocusedWindow) {
+    EXPECT_FALSE(hook.SeesWholeDesktop());
+    EXPECT_EQ(DesktopCaptureDisplay("headless"), "");
     ASSERT_EQ(hook.Install(kCaptureSingleKey, target.GetHWND(), 1, 1), 1);
     Key('A');
     ASSERT_EQ(target.seen.size(), 2u);
