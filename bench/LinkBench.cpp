@@ -3,17 +3,28 @@
 //   NAME exchanges=N elapsed_ms=X floor_ms=Y ratio=Z
 // where the floor is the protocol's own cost: 20 ms of sleeps plus 2 ms of bus time per
 // exchange, plus the 10 ms EndSession waits before its exchange; 2 ms per fast exchange.
+// The mouse page's cases go through the page itself: its settings read-back, one DPI change
+// written to the mouse, and the time one DPI change holds the UI thread (the slider handler:
+// page, profile file, device), which has no floor and is printed as ui_blocked_ms.
+#include <stdlib.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ControlRegistry.h"
+#include "devices/OrvaneMouseDevice.h"
 #include "hidio/VirtualBus.h"
 #include "protocol/CommandSequences.h"
 #include "sim/SimFactory.h"
+#include "ui/BasicControls.h"
+#include "ui/DialogBuilder.h"
 
 using namespace dravik;
 
@@ -62,6 +73,83 @@ bool ReadConfigurationCase(const char* name, hidio::VirtualBus& bus, sim::SimDev
     return true;
 }
 
+class PageCallback : public ui::IDialogBuilderCallback {
+  public:
+    ui::CControlUI* CreateControl(const std::string& tag) override {
+        return CreateMainLayoutControl(tag, nullptr);
+    }
+};
+
+// A mouse page with the stage-1 slider, attached to device and read as on arrival.
+std::unique_ptr<COrvaneMouseDevice> MousePage(hidio::VirtualBus& bus, sim::SimDevice& device) {
+    PageCallback callback;
+    ui::CDialogBuilder builder;
+    auto* root = builder.CreateFromText(
+        "<Window><OrvaneMouseDevice><TabLayout name=\"mouse_device_seting_layout\">"
+        "<HorizontalLayout><SelectPanel/><Slider name=\"DPI_slider_1\"/><Edit "
+        "name=\"DPI_edit_1\"/></HorizontalLayout></TabLayout></OrvaneMouseDevice></Window>",
+        &callback);
+    std::unique_ptr<COrvaneMouseDevice> page(dynamic_cast<COrvaneMouseDevice*>(root));
+    if (!page) {
+        delete root;
+        return nullptr;
+    }
+    page->SetPageLayout("mousedevice.xml");
+    page->SetKeyCount(11);
+    page->SetLightCount(15);
+    page->SetKindName("mouse");
+    page->SetDeviceEntry(SupportedDevices()[4]);
+    page->SetLightLibraryName("kelvo_light");
+    page->InitPage();
+    if (!page->Link().Attach(CommandPath(bus, device), device.Identity().receiver))
+        return nullptr;
+    page->ReadFromDevice();
+    page->StopPreview();
+    return page;
+}
+
+bool MouseCases(const char* via, hidio::VirtualBus& bus, sim::SimDevice& device, int rounds) {
+    auto page = MousePage(bus, device);
+    if (!page)
+        return false;
+    auto run = [&](const std::string& name, const std::function<bool()>& once) {
+        device.ClearRequests();
+        const auto start = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            if (!once())
+                return false;
+        const double elapsed = Since(start);
+        const size_t exchanges = device.Requests().size();
+        const size_t endSessions = device.RequestCount(kCmdEndSession);
+        Print(name.c_str(), exchanges, elapsed, 22.0 * exchanges + 10.0 * endSessions);
+        return true;
+    };
+    bool ok = run(std::string("mouse_read_back_") + via, [&] { return page->ReadBack() == 1; });
+    ok = run(std::string("mouse_dpi_write_") + via,
+             [&] { return page->WriteToDevice(0, 0, 0, 0, 0) == 1; }) &&
+         ok;
+    // One DPI change as the slider's release delivers it, all of it on the calling thread.
+    auto* slider = dynamic_cast<ui::CSliderUI*>(
+        page->FindFirst([](ui::CControlUI* c) { return c->GetName() == "DPI_slider_1"; }));
+    if (!slider)
+        return false;
+    double worst = 0, total = 0;
+    for (int i = 0; i < rounds; ++i) {
+        slider->SetValue(10 + i);
+        ui::TNotifyUI msg;
+        msg.sType = "valuechanged";
+        msg.pSender = slider;
+        const auto start = Clock::now();
+        page->OnPageNotify(msg, "DPI_slider_", 1);
+        const double ms = Since(start);
+        worst = std::max(worst, ms);
+        total += ms;
+    }
+    std::printf("mouse_dpi_change_ui_blocked_%s rounds=%d mean_ms=%.1f worst_ms=%.1f\n", via,
+                rounds, total / rounds, worst);
+    return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -86,6 +174,22 @@ int main() {
 
     bool ok = ReadConfigurationCase("mouse_read_configuration_cable", *bus, *mouse, 3);
     ok = ReadConfigurationCase("mouse_read_configuration_receiver", *bus, *receiver, 3) && ok;
+
+    // The mouse page against a mouse of the emulator's own size, in a private user folder.
+    char folder[] = "/tmp/dravik-bench-XXXXXX";
+    if (::mkdtemp(folder)) {
+        ::setenv("XDG_DATA_HOME", folder, 1);
+        RegisterControlClasses();
+        auto pageMouse = sim::MakeSimDevice("mouse");
+        auto pageReceiver = sim::MakeSimDevice("mouse-receiver", pageMouse->Memory());
+        pageMouse->PlugInto(bus);
+        pageReceiver->PlugInto(bus);
+        ok = MouseCases("cable", *bus, *pageMouse, 5) && ok;
+        ok = MouseCases("receiver", *bus, *pageReceiver, 5) && ok;
+        std::filesystem::remove_all(folder);
+    } else {
+        ok = false;
+    }
 
     // A 510-byte light frame by fast exchange on the keyboard's cable, 20 frames.
     DeviceLink link;

@@ -204,6 +204,12 @@ void SimDevice::HandleCommand(hidio::VirtualBus& bus, int deviceId,
     bus.SendInput(deviceId, identity_.commandInterface, answer, delayMs);
 }
 
+uint8_t SimDevice::InfoByte(size_t offset) const {
+    uint8_t value = 0;
+    memory_->Read(Area::Info, offset, &value, 1);
+    return value;
+}
+
 uint8_t SimDevice::Execute(uint8_t command, uint8_t length, uint16_t address,
                            const uint8_t* payload, uint8_t* answerPayload) {
     auto read = [&](Area area, size_t at) {
@@ -234,6 +240,9 @@ uint8_t SimDevice::Execute(uint8_t command, uint8_t length, uint16_t address,
         case 0x07:
             return read(Area::Image, address);
         case 0x09:
+            // The firmware takes no more key image than its information block announces.
+            if (identity_.boundedWrites && address + length > 3u * InfoByte(5))
+                return kStatusError;
             return write(Area::Image, address);
         case 0x0A:
             return read(Area::Banks, address);
@@ -242,6 +251,8 @@ uint8_t SimDevice::Execute(uint8_t command, uint8_t length, uint16_t address,
         case 0x12:
             return write(Area::Frame, address);
         case 0x15:
+            if (identity_.boundedWrites && address + length > 128u * InfoByte(6))
+                return kStatusError;
             return write(Area::Macro, address);
         case 0x17:
             return write(Area::Shoot, address);

@@ -28,6 +28,9 @@ struct SimIdentity {
     uint8_t notifyReportId = 0;
     bool receiver = false;    // a 2.4 GHz receiver: its device can be asleep
     bool ledReports = false;  // the headset: report ID 0xFF output reports are LED values
+    // The mouse's firmware takes no more key image than 3 x info byte 5 and no more macro bytes
+    // than 128 x info byte 6 (its areas are larger).
+    bool boundedWrites = false;
 };
 
 // One injected misbehaviour. It hits requests whose command byte matches (0: any command): the
@@ -101,6 +104,8 @@ class SimDevice : public hidio::VirtualDevice, public std::enable_shared_from_th
     void HandleCommand(hidio::VirtualBus& bus, int deviceId, const std::vector<uint8_t>& report);
     // The fault that hits this request, if any (consumes one of its hits).
     std::optional<Fault> TakeFault(uint8_t command);
+    // A byte of the information block (0 when the device has none).
+    uint8_t InfoByte(size_t offset) const;
     // Runs the command against memory; returns the answer's status and fills its payload.
     uint8_t Execute(uint8_t command, uint8_t length, uint16_t address, const uint8_t* payload,
                     uint8_t* answerPayload);

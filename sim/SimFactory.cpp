@@ -85,6 +85,7 @@ SimIdentity MouseIdentity(bool receiver) {
     id.notifyInterface = 0;   // mi_00 col03
     id.notifyReportId = 3;
     id.receiver = receiver;
+    id.boundedWrites = true;
     return id;
 }
 
@@ -142,13 +143,17 @@ void Put(Bytes& b, size_t at, std::initializer_list<uint8_t> values) {
     std::copy(values.begin(), values.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+// Byte 0 of the profile space names the active profile p (0..255); block p lives at p x 128.
+constexpr size_t kMouseProfileSpace = 256 * 128;
+
 std::shared_ptr<SimMemory> MouseMemory() {
-    auto memory = std::make_shared<SimMemory>(std::map<Area, size_t>{{Area::Info, 34},
-                                                                     {Area::Image, 512},
-                                                                     {Area::Profile, 1024},
-                                                                     {Area::Macro, 4096},
-                                                                     {Area::Shoot, 4096},
-                                                                     {Area::Power, 56}});
+    auto memory =
+        std::make_shared<SimMemory>(std::map<Area, size_t>{{Area::Info, 34},
+                                                           {Area::Image, 512},
+                                                           {Area::Profile, kMouseProfileSpace},
+                                                           {Area::Macro, 4096},
+                                                           {Area::Shoot, 4096},
+                                                           {Area::Power, 2}});
     Bytes info = InfoBlock(16, 32);  // 16 key slots (48-byte image); 32 x 128 macro bytes
     Put(info, 9, {0x04, 0x31});      // sensor 0x3104
     info[11] = 50;                   // DPI step
@@ -163,7 +168,7 @@ std::shared_ptr<SimMemory> MouseMemory() {
     memory->Set(Area::Image, image);
 
     // Five settings blocks, 128 bytes apart; byte 0 of block 0 is the active profile (0).
-    Bytes profile(1024, 0);
+    Bytes profile(kMouseProfileSpace, 0);
     for (size_t p = 0; p < 5; ++p) {
         size_t b = p * 128;
         Put(profile, b + 1, {1, 4, 2, 0, 0, 0xFF, 0x00, 0x00});  // breathing, bright, speed 2, red

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "app/ControlRegistry.h"
+#include "app/MouseRoutes.h"
 #include "app/RegisteredMessageTable.h"
 #include "app/SkinFrame.h"
 #include "controls/AboutWnd.h"
@@ -235,6 +236,7 @@ void CMainWnd::BuildRoutes() {
         cb.Exact(n, "mouse performance page (mouse selected)");
     cb.Exact("macro_name_list", "macro editor");
     cb.Exact("custom_eq_name_combo", "headset editors");
+    BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
 }
 
 void CMainWnd::OnClick(ui::TNotifyUI&) {

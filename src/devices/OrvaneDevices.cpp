@@ -8,12 +8,6 @@ bool COrvaneReceiverDevice::IsReceiverLinkAlive() {
     return link_.IsOpen() && link_.ReceiverMode() && QueryReceiverLink(link_);
 }
 
-void* COrvaneMouseDevice::GetInterface(const std::string& name) {
-    if (name == "OrvaneMouseDevice")
-        return this;
-    return COrvaneUSBDevice::GetInterface(name);
-}
-
 void* COrvaneKeyboardDevice::GetInterface(const std::string& name) {
     if (name == "OrvaneKeyboardDevice")
         return this;

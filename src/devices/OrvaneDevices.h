@@ -1,7 +1,7 @@
 #pragma once
-// The four device classes, created by their page layouts' tags. Each registers itself for its
-// page's notifications and maps its page buttons; their own configuration reads, writes and
-// editors come with each kind's page.
+// The device classes, created by their page layouts' tags (the mouse has files of its own). Each
+// registers itself for its page's notifications and maps its page buttons; their own configuration
+// reads, writes and editors come with each kind's page.
 #include "devices/OrvaneUSBDevice.h"
 
 namespace dravik {
@@ -24,17 +24,6 @@ class COrvaneDeviceCommon : public COrvaneUSBDevice {
 class COrvaneReceiverDevice : public COrvaneDeviceCommon {
   public:
     bool IsReceiverLinkAlive() override;
-};
-
-class COrvaneMouseDevice : public COrvaneReceiverDevice {
-  public:
-    std::string GetClass() const override { return "OrvaneMouseDevice"; }
-    void* GetInterface(const std::string& name) override;
-    void SetExtra(int extra) override { extra_ = extra; }
-    int GetExtra() const { return extra_; }
-
-  private:
-    int extra_ = -1;
 };
 
 class COrvaneKeyboardDevice : public COrvaneReceiverDevice {

@@ -478,7 +478,7 @@ void COrvaneUSBDevice::ListenerBody(platform::WorkerThread& self, bool receiver)
             platform::Trace("接收到自动添加设备的同步信息要求");
             ArmTabTimerFromWorker(1002, 50);
         } else {
-            OnNotificationCode(code);
+            OnNotificationCode(code, receiver);
         }
     }
     platform::Trace("MS 设备同步线程设定退出");

@@ -172,7 +172,7 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
   protected:
     // Events of the notification interface other than "settings changed" (0x0401); called on
     // the listener thread.
-    virtual void OnNotificationCode(uint16_t /*code*/) {}
+    virtual void OnNotificationCode(uint16_t /*code*/, bool /*receiver*/) {}
     // Subclasses route their page's notifications through this pump's handler table.
     void RegisterAsNotifier();
     void MapPageButtons();

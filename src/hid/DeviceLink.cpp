@@ -57,7 +57,7 @@ bool IsReceiverNoDevice(const uint8_t* answer, size_t answerLength) {
 DeviceLink::DeviceLink() = default;
 
 DeviceLink::~DeviceLink() {
-    open_ = false;
+    SetOpen(false);
     wired_.Close();
     receiver_.Close();
 }
@@ -95,11 +95,11 @@ std::string DeviceLink::FormatReport(const uint8_t* report) {
 
 bool DeviceLink::Attach(const std::string& path, bool receiver) {
     std::lock_guard lock(exchangeLock_);
-    open_ = false;
+    SetOpen(false);
     HidDevice& device = receiver ? receiver_ : wired_;
     if (!device.Open(path, true, true, true, false))
         return false;
-    open_ = true;
+    SetOpen(true);
     SetMode(receiver ? 2 : 1);
     return true;
 }
@@ -107,7 +107,7 @@ bool DeviceLink::Attach(const std::string& path, bool receiver) {
 void DeviceLink::Detach() {
     std::lock_guard lock(exchangeLock_);
     suspended_ = false;
-    open_ = false;
+    SetOpen(false);
     wired_.Close();
     receiver_.Close();
 }

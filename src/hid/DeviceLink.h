@@ -65,7 +65,13 @@ class DeviceLink {
     bool IsSuspended() const { return suspended_.load(); }
     void SetSuspended(bool on) { suspended_.store(on); }
     bool IsOpen() const { return open_.load(); }
-    void SetOpen(bool on) { open_.store(on); }
+    void SetOpen(bool on) {
+        if (open_.exchange(on) != on)
+            generation_.fetch_add(1);
+    }
+    // Counts every opening and closing, so that what was read over one connection is not
+    // taken for another.
+    uint32_t Generation() const { return generation_.load(); }
     bool SyncActive() const { return syncActive_.load(); }
     void SetSyncActive(bool on) { syncActive_.store(on); }
 
@@ -99,6 +105,7 @@ class DeviceLink {
     // Counts running exchanges, so the flag stays up while any thread is inside one.
     std::atomic<int> busy_{0};
     std::atomic<bool> open_{false};
+    std::atomic<uint32_t> generation_{0};
     std::atomic<bool> syncActive_{false};
     HidDevice wired_;
     HidDevice receiver_;

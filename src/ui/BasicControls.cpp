@@ -166,6 +166,12 @@ void* COptionUI::GetInterface(const std::string& name) {
     return name == "Option" ? this : CButtonUI::GetInterface(name);
 }
 
+void COptionUI::PaintStatusImage(Painter& painter) {
+    if (selected_ && selectedBkColor_ && !(pushed_ && pushedBkColor_) && !(hot_ && hotBkColor_))
+        painter.FillRect(pos_, selectedBkColor_);
+    CButtonUI::PaintStatusImage(painter);
+}
+
 void COptionUI::SetAttribute(const std::string& name, const std::string& value) {
     if (name == "group")
         group_ = value;

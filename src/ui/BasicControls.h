@@ -62,6 +62,8 @@ class COptionUI : public CButtonUI {
     void BindTabPage(const std::string& tabLayoutName, int index);
 
   protected:
+    // A selected option without a hot or pushed state shows its selected colour.
+    void PaintStatusImage(Painter& painter) override;
     void ShowBoundPage();
 
     bool selected_ = false;

@@ -49,12 +49,16 @@ class PageBuilder : public ui::IDialogBuilderCallback {
 };
 
 std::string MousePageXml(const std::string& extraButtons = "") {
-    std::string xml = "<Window><OrvaneMouseDevice><SelectPanel name=\"mouse_device_key_light\">";
+    // The mouse binds the picture inside its settings tabs.
+    std::string xml =
+        "<Window><OrvaneMouseDevice><TabLayout name=\"mouse_device_seting_layout\">"
+        "<HorizontalLayout><SelectPanel name=\"mouse_device_key_light\">";
     for (int i = 0; i < 11; ++i)
         xml += "<DeviceKeyButton name=\"key_" + std::to_string(i) + "\"/>";
     for (int i = 0; i < 15; ++i)
         xml += "<DeviceKeyButton name=\"light_" + std::to_string(i) + "\"/>";
-    xml += extraButtons + "</SelectPanel></OrvaneMouseDevice></Window>";
+    xml +=
+        extraButtons + "</SelectPanel></HorizontalLayout></TabLayout></OrvaneMouseDevice></Window>";
     return xml;
 }
 

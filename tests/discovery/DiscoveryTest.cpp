@@ -244,6 +244,7 @@ TEST_F(DiscoveryTest, ThePictureRepaintsOnlyWhenAnLedColourChanges) {
     // The first read (500 ms after arrival) and the first power poll change the page; the next
     // poll is ten seconds away.
     Pump(900);
+    Mouse()->SetSyncActive(true);  // the mouse's light preview pauses: only the test paints
     for (int i = 0; i < Mouse()->GetLightCount(); ++i)
         Mouse()->SetZoneColor(i, 0x00102030);
     Pump(100);

@@ -122,6 +122,21 @@ TEST_F(SimDeviceTest, FactoryMemoryOfEveryKind) {
     }
 }
 
+TEST_F(SimDeviceTest, MouseRefusesImageAndMacroWritesBeyondItsInformationBlock) {
+    auto mouse = simBus.Plug("mouse");  // 16 key slots (48 bytes), 32 x 128 macro bytes
+    EXPECT_EQ(Ask(*mouse, Report64("04 39 00 09 03 2d 00 00"))[7], 0x00);  // 45..47
+    EXPECT_EQ(Ask(*mouse, Report64("04 3c 00 09 06 2d 00 00"))[7], 0xFF);  // 45..50
+    EXPECT_EQ(Ask(*mouse, Report64("04 25 01 15 03 fe 0f 00"))[7], 0xFF);  // 4094..4096
+    EXPECT_EQ(Ask(*mouse, Report64("04 24 01 15 02 fe 0f 00"))[7], 0x00);  // 4094..4095
+    // A block announcing 20 slots takes 60 bytes.
+    const uint8_t slots = 20;
+    mouse->Memory()->Write(Area::Info, 5, &slots, 1);
+    EXPECT_EQ(Ask(*mouse, Report64("04 3c 00 09 06 2d 00 00"))[7], 0x00);
+    // The keyboard keeps its larger image area open.
+    auto keyboard = simBus.Plug("keyboard");
+    EXPECT_EQ(Ask(*keyboard, Report64("04 48 00 09 06 38 01 00"))[7], 0x00);  // 312..317
+}
+
 TEST_F(SimDeviceTest, AnswersOnTheWire) {
     auto mouse = simBus.Plug("mouse");
     // Power status, 2 bytes at 0: 80 %, on battery. Answer checksum: 1a + 02 + 50 = 0x6c.
@@ -131,9 +146,10 @@ TEST_F(SimDeviceTest, AnswersOnTheWire) {
     // command are refused with status 0xFF and change nothing.
     EXPECT_EQ(Ask(*mouse, Report64("04 00 00 01"))[7], 0xFF);
     EXPECT_FALSE(mouse->SessionOpen());
-    EXPECT_EQ(Ask(*mouse, Report64("04 0b 00 05 02 00 04 00"))[7], 0xFF);  // 2 bytes at 1024
-    EXPECT_EQ(Ask(*mouse, Report64("04 08 01 05 02 fe 03 00"))[7], 0x00);  // 1022..1023: inside
-    EXPECT_EQ(Ask(*mouse, Report64("04 09 01 05 03 fe 03 00"))[7], 0xFF);  // 1022..1024
+    // The profile space holds a block for every active-profile number 0..255: 32768 bytes.
+    EXPECT_EQ(Ask(*mouse, Report64("04 87 00 05 02 00 80 00"))[7], 0xFF);  // 2 bytes at 32768
+    EXPECT_EQ(Ask(*mouse, Report64("04 84 01 05 02 fe 7f 00"))[7], 0x00);  // 32766..32767
+    EXPECT_EQ(Ask(*mouse, Report64("04 85 01 05 03 fe 7f 00"))[7], 0xFF);  // 32766..32768
     EXPECT_EQ(Ask(*mouse, Report64("04 3e 00 05 39 00 00 00"))[7], 0xFF);  // 57 bytes
     EXPECT_EQ(Ask(*mouse, Report64("04 55 00 55"))[7], 0xFF);
     EXPECT_EQ(Ask(*mouse, Report64("04 0f 00 0a 05 00 00 00"))[7], 0xFF);  // the mouse has no banks
@@ -274,7 +290,7 @@ TEST_F(SimDeviceTest, MemoryDocumentSavesTrimmedHexAndLoadsBack) {
     auto mouse2 = sim::MakeSimDevice("mouse");
     auto pad2 = sim::MakeSimDevice("mousepad");
     ASSERT_TRUE(sim::LoadSimState(dir / "state.json", {pad2, mouse2}));
-    Bytes power(56, 0);
+    Bytes power(2, 0);  // the mouse's power area is two bytes
     power[0] = 7;
     EXPECT_EQ(mouse2->Memory()->Bytes(Area::Power), power);
     auto image = mouse2->Memory()->Bytes(Area::Image);

@@ -1,0 +1,447 @@
+#include "devices/OrvaneMouseDevice.h"
+
+#include <algorithm>
+
+#include "controls/DeviceKeyButton.h"
+#include "discovery/DiscoveryMessages.h"
+#include "discovery/MpDevicePower.h"
+#include "platform/JsonFile.h"
+#include "platform/Random.h"
+#include "platform/Trace.h"
+#include "profiles/JsonFields.h"
+#include "profiles/ProfileFiles.h"
+#include "ui/Window.h"
+
+namespace dravik {
+namespace {
+
+constexpr uint8_t kMacroKeyType = 0x70;
+constexpr uint8_t kMacroLoopKeyType = 0x71;
+constexpr uint8_t kReactiveMode = 7;
+constexpr const char* kDefaultProfileId = "default";
+
+bool IsMacroFunction(uint8_t type) {
+    return type == kMacroKeyType || type == kMacroLoopKeyType;
+}
+
+// Entries of "MacroInfo" in the user folder's macro library; 0 when there is none.
+size_t MacroCount(const std::filesystem::path& folder) {
+    const Json::Value root = platform::ReadJsonFile(folder / "macro.config");
+    const Json::Value& list = doc::Member(root, "MacroInfo");
+    return list.isArray() ? list.size() : 0;
+}
+
+// The identifier of the profile the kind's profile list has selected; the fixed first profile
+// when there is no usable list.
+std::string SelectedProfileId(const std::filesystem::path& folder) {
+    const Json::Value list = ReadProfileDocument(folder / "ProfileList.ini");
+    const Json::Value& entries = doc::Member(list, "profilelist");
+    const int64_t selected = doc::Int32Of(doc::Member(list, "profileselect"));
+    const std::string id = doc::TextOf(doc::Member(doc::Element(entries, selected), "profileUUID"));
+    if (!id.empty() && !ProfilePath(folder, id).empty())
+        return id;
+    return kDefaultProfileId;
+}
+
+}  // namespace
+
+COrvaneMouseDevice::COrvaneMouseDevice() {
+    slotMap_.fill(kNoKeySlot);
+}
+
+COrvaneMouseDevice::~COrvaneMouseDevice() {
+    *pageAlive_ = false;
+    StopPreview();
+    CloseAllNotifications();
+}
+
+void* COrvaneMouseDevice::GetInterface(const std::string& name) {
+    if (name == "OrvaneMouseDevice")
+        return this;
+    return COrvaneUSBDevice::GetInterface(name);
+}
+
+// --- profile ------------------------------------------------------------------------------
+
+void COrvaneMouseDevice::SetProfileFiles() {
+    const auto folder = UserDataFolder();
+    if (profileId_.empty())
+        profileId_ = SelectedProfileId(folder);
+    profile_.SetDefaultPath(DefaultDataFile());
+    profile_.SetProfilePath(ProfilePath(folder, profileId_));
+    profile_.SetLightLibraryPath(folder / (lightLibraryName_ + kLightLibraryExtension));
+}
+
+void COrvaneMouseDevice::SaveProfile() {
+    profile_.Save();
+}
+
+void COrvaneMouseDevice::SelectDevice(int modelIndex) {
+    COrvaneUSBDevice::SelectDevice(modelIndex);
+    profile_.SetDeviceIndex(0);
+}
+
+void COrvaneMouseDevice::StoreLightInfo(const LightInfo& info) {
+    COrvaneUSBDevice::StoreLightInfo(info);
+    profile_.WriteLightInfo(info);
+}
+
+void* COrvaneMouseDevice::LoadFromProfile() {
+    const LightInfo li = profile_.ReadLightInfo();
+    COrvaneUSBDevice::StoreLightInfo(li);
+    const uint8_t oldMode = previewMode_.exchange(li.selectItem);
+    previewSpeed_.store(li.speed);
+    blockCopy_[1] = li.selectItem;
+    blockCopy_[2] = li.light;
+    blockCopy_[3] = static_cast<uint8_t>(4 - li.speed);
+    blockCopy_[5] = li.multiColor;
+    blockCopy_[6] = li.red;
+    blockCopy_[7] = li.green;
+    blockCopy_[8] = li.blue;
+    if (oldMode != li.selectItem)
+        ClearReactive();
+    profile_.ReadLightList();
+    profile_.LoadLightLibrary(profile_.GetLightLibraryPath());
+    profile_.ReadEffectFrames();
+    return nullptr;
+}
+
+int32_t COrvaneMouseDevice::LoadCurrentProfile() {
+    SetProfileFiles();
+    profile_.LoadProfile(profile_.GetProfilePath());
+    keys_ = profile_.ReadKeyList();
+    LoadFromProfile();
+    stages_ = profile_.ReadDpiStages();
+    settings_ = profile_.ReadMouseSettings();
+    return 1;
+}
+
+int32_t COrvaneMouseDevice::RestoreDefaults() {
+    SetProfileFiles();
+    profile_.LoadProfile(profile_.GetDefaultPath());
+    keys_ = profile_.ReadKeyList();
+    LoadFromProfile();
+    stages_ = profile_.ReadDpiStages();
+    settings_ = profile_.ReadMouseSettings();
+    SaveProfile();
+    RefreshPage();
+    return 1;
+}
+
+void COrvaneMouseDevice::SetStages(const std::vector<DpiStage>& stages) {
+    stages_ = stages;
+    profile_.WriteDpiStages(stages_);
+}
+
+void COrvaneMouseDevice::SetMouseSettings(const MouseSystemSettings& settings) {
+    settings_ = settings;
+    profile_.WriteMouseSettings(settings_);
+}
+
+void COrvaneMouseDevice::SetKeys(const std::vector<KeyRecord>& keys) {
+    keys_ = keys;
+    profile_.WriteKeyList(keys_);
+}
+
+int32_t COrvaneMouseDevice::LoadLightResources() {
+    // The mode list comes with the lighting model; until a device's list names other codes, a
+    // mode's code is its position.
+    macroNames_.assign(MacroCount(UserDataFolder()), std::string());
+    return 1;
+}
+
+std::vector<int> COrvaneMouseDevice::CollectMacroList() {
+    std::vector<int> list;
+    for (const KeyRecord& k : keys_) {
+        if (!IsMacroFunction(k.current.type))
+            continue;
+        if (std::find(list.begin(), list.end(), k.current.param1) == list.end())
+            list.push_back(k.current.param1);
+    }
+    return list;
+}
+
+int32_t COrvaneMouseDevice::RepairMacroKeys() {
+    LoadLightResources();
+    const size_t macros = macroNames_.size();
+    std::vector<KeyRecord> keys = keys_;
+    bool changed = false;
+    for (KeyRecord& k : keys) {
+        if (IsMacroFunction(k.current.type) && k.current.param1 >= macros) {
+            k.RestoreDefault();
+            changed = true;
+        }
+    }
+    if (changed)
+        SetKeys(keys);
+    return changed ? 1 : 0;
+}
+
+// --- device reads -------------------------------------------------------------------------
+
+bool COrvaneMouseDevice::ReceiverReady() {
+    return !link_.ReceiverMode() || QueryReceiverLink(link_);
+}
+
+void COrvaneMouseDevice::ForgetConnection() {
+    imageValid_ = false;
+    infoRecognised_ = false;
+    slotMap_.fill(kNoKeySlot);
+}
+
+int32_t COrvaneMouseDevice::ReadDeviceConfig() {
+    ForgetConnection();
+    if (!link_.IsOpen() || link_.IsSuspended())
+        return 0;
+    if (!ReceiverReady())
+        return 0;
+    const bool session = BeginSession(link_) == kResultSuccess;
+    // Every stop after a successful BeginSession still closes the session.
+    auto stop = [&](int32_t result) {
+        if (session)
+            EndSession(link_);
+        return result;
+    };
+    DeviceInfoBlock info;
+    int32_t result = ReadDeviceInfo(link_, info);
+    if (result != kResultSuccess)
+        return stop(result);
+    if (!info.IsCurrent()) {
+        if (!info.NeedsUpgrade()) {
+            info_ = info;
+            link_.SetSuspended(true);
+            ui::PostMessage(mainWindow_, kMsgDeviceLinkConfirmed, 0, 0);
+            return stop(0);
+        }
+        info.bytes[7] = DeviceInfoBlock::kStateCurrent;
+        result = WriteDeviceInfo(link_, info.bytes.data());
+        if (result != kResultSuccess)
+            return stop(result);
+    }
+    info_ = info;
+    infoRecognised_ = true;
+    ui::PostMessage(mainWindow_, kMsgDeviceLinkConfirmed, 1, 0);
+    if (!link_.SetImageSize(info_.ImageSize()))
+        return stop(0);
+    result = ReadConfigImage(link_, image_.data());
+    stop(0);
+    if (result == kResultSuccess) {
+        imageValid_ = true;
+        imageGeneration_ = link_.Generation();
+        LocateKeySlots();
+    }
+    SetDpiRanges();
+    return result;
+}
+
+void COrvaneMouseDevice::LocateKeySlots() {
+    slotMap_.fill(kNoKeySlot);
+    if (!imageValid_)
+        return;
+    slotMap_ = ResolveKeySlots(image_.data(), info_.ImageUnits(), UserDataFolder(), entry_.vendorId,
+                               entry_.productId);
+}
+
+int32_t COrvaneMouseDevice::ReadBack() {
+    // A suspended link answers every command with success and no data, and a block that was not
+    // recognised says nothing about the settings: neither may overwrite the profile.
+    if (!link_.IsOpen() || link_.IsSuspended() || !infoRecognised_)
+        return 0;
+    if (!ReceiverReady())
+        return 0;
+    uint8_t profile = 0;
+    MouseBlock block{};
+    if (ReadProfileBlock(link_, &profile, 1, 0) != kResultSuccess)
+        return 0;
+    if (ReadProfileBlock(link_, block.data(), kMouseBlockSize,
+                         static_cast<uint16_t>(profile * kMouseBlockStride)) != kResultSuccess)
+        return 0;
+    activeProfile_.store(profile);
+    block[0] = profile;
+    block[1] = ModeIndexOfCode(block[1], modeCodes_);
+    block[9] = 0;
+    blockCopy_ = block;
+
+    LightInfo li = CurrentLightInfo();
+    ApplyMouseBlock(block, li, settings_);
+    const uint8_t oldMode = previewMode_.exchange(li.selectItem);
+    previewSpeed_.store(li.speed);
+    if (oldMode != li.selectItem)
+        ClearReactive();
+    COrvaneUSBDevice::StoreLightInfo(li);
+    const Json::Value before = profile_.Document();
+    profile_.WriteMouseSettings(settings_);
+    profile_.WriteActiveStage(block[12]);
+    profile_.WriteLightInfo(li);
+    // The device usually holds what the profile already says; the file is rewritten (and
+    // synced) only when the read-back changed it.
+    if (profile_.Document() != before)
+        profile_.Save();
+    return 1;
+}
+
+int32_t COrvaneMouseDevice::ReadFromDevice() {
+    const int32_t result = ReadDeviceConfig();
+    LoadCurrentProfile();
+    ReadBack();
+    RefreshPage();
+    StartPreview();
+    return result;
+}
+
+int32_t COrvaneMouseDevice::RefreshProfileBlock() {
+    if (ReadBack() != 1)
+        return 0;
+    RefreshPage();
+    return 1;
+}
+
+int32_t COrvaneMouseDevice::PollPowerStatus() {
+    if (!hasPowerPanel_ || !powerPanel_ || pollingPaused_.load() || !link_.IsOpen() ||
+        !QueryReceiverLink(link_))
+        return 0;
+    uint8_t bytes[2] = {0, 0};
+    const int32_t result = ReadPowerStatus(link_, bytes, 2, 0);
+    if (result != kResultSuccess)
+        return result;
+    const uint8_t status[6] = {bytes[0], bytes[1], 0, uint8_t(link_.ReceiverMode() ? 1 : 0), 0, 0};
+    powerPanel_->Update(status, sizeof status);
+    return 1;
+}
+
+// --- device writes ------------------------------------------------------------------------
+
+int32_t COrvaneMouseDevice::WriteToDevice(int p, int b0, int, int, int) {
+    MouseBlockSource source;
+    source.stages = profile_.ReadDpiStages();
+    source.settings = profile_.ReadMouseSettings();
+    source.activeStage = profile_.GetActiveStage();
+    source.light = profile_.ReadLightInfo();
+    source.byte0 = static_cast<uint8_t>(b0);
+    const MouseBlock block = BuildMouseBlock(source);
+    if (!link_.IsOpen() || !ReceiverReady())
+        return 0;
+    int32_t result = BeginSession(link_);
+    if (result != kResultSuccess)
+        return result;
+    if (!link_.IsOpen() || !ReceiverReady()) {
+        EndSession(link_);
+        return 0;
+    }
+    const uint32_t address = static_cast<uint32_t>(std::clamp(p, 0, 255)) * kMouseBlockStride;
+    result =
+        WriteProfileBlock(link_, block.data(), kMouseBlockSize, static_cast<uint16_t>(address));
+    const bool ready = ReceiverReady();
+    const int32_t end = EndSession(link_);
+    if (result != kResultSuccess)
+        return result;
+    if (!ready)
+        return 0;
+    return end;
+}
+
+int32_t COrvaneMouseDevice::WriteKeys(int bank) {
+    return WriteKeyImage(bank, nullptr);
+}
+
+int32_t COrvaneMouseDevice::WriteKeyImage(int bank, const void* keysArg) {
+    const auto& keys = keysArg ? *static_cast<const std::vector<KeyRecord>*>(keysArg) : keys_;
+    if (!link_.IsOpen() || !ReceiverReady())
+        return 0;
+    // Without an image read over this very connection, the slots of the keys are unknown and
+    // writing would wipe the key table.
+    if (!imageValid_ || imageGeneration_ != link_.Generation())
+        return 0;
+    DeviceInfoBlock now;
+    const int32_t info = ReadDeviceInfo(link_, now);
+    if (info != kResultSuccess) {
+        ForgetConnection();
+        return info;
+    }
+    if (now.ImageUnits() != info_.ImageUnits() || !link_.SetImageSize(now.ImageSize()))
+        return 0;
+    std::array<uint8_t, kMaxImageSize> buffer{};
+    std::copy_n(image_.begin(), now.ImageSize(), buffer.begin());
+
+    const size_t macros = MacroCount(UserDataFolder());
+    std::vector<uint8_t> used;  // macro indices in order of first use
+    for (size_t j = 0; j < kMouseKeyCount && j < keys.size(); ++j) {
+        const uint8_t slot = slotMap_[j];
+        if (slot == kNoKeySlot || slot >= now.ImageUnits())
+            continue;
+        KeyHalf f = keys[j].current;
+        if (IsMacroFunction(f.type)) {
+            if (f.param1 < macros) {
+                auto it = std::find(used.begin(), used.end(), f.param1);
+                if (it == used.end())
+                    it = used.insert(used.end(), f.param1);
+                f.param1 = static_cast<uint8_t>(it - used.begin());
+            } else {
+                f = keys[j].factory;
+            }
+        }
+        buffer[3 * slot] = f.type;
+        buffer[3 * slot + 1] = f.param1;
+        buffer[3 * slot + 2] = f.param2;
+    }
+    if (!ReceiverReady())
+        return 0;
+    int32_t result = BeginSession(link_);
+    if (result != kResultSuccess)
+        return result;
+    result = WriteConfigImage(link_, buffer.data(), bank);
+    const bool ready = ReceiverReady();
+    const int32_t end = ready ? EndSession(link_) : 0;
+    if (result == kResultSuccess)
+        std::copy_n(buffer.begin(), now.ImageSize(), image_.begin());
+    if (result != kResultSuccess)
+        return result;
+    return end;
+}
+
+// --- notifications ------------------------------------------------------------------------
+
+void COrvaneMouseDevice::OnNotificationCode(uint16_t code, bool receiver) {
+    if (code == kNotifyMouseHit && !receiver) {
+        if (CurrentLightInfo().selectItem != kReactiveMode)
+            return;
+        std::lock_guard lock(previewMutex_);
+        for (size_t i = 0; i < zoneSize_ && i < kMaxLights; ++i) {
+            hit_[i] = 1;
+            musicLevels_[i] = 255;
+            wheel_[i] = static_cast<uint8_t>(platform::RandomBelow(192));
+        }
+        return;
+    }
+    if (code <= kNotifySettingsChanged || !link_.IsOpen())
+        return;
+    const uint8_t high = static_cast<uint8_t>(code >> 8);
+    const uint8_t low = static_cast<uint8_t>(code & 0xFF);
+    if (high != 0x10 && high != 0x11)
+        return;
+    activeProfile_.store(low & 0x0F);
+    if (high == 0x11)
+        blockStage_.store((low >> 4) & 0x0F);
+    else
+        blockStage_.store(-1);
+    RefreshOnUiThread();
+}
+
+void COrvaneMouseDevice::RefreshOnUiThread() {
+    std::shared_ptr<bool> alive = pageAlive_;
+    ui::PostTask([this, alive] {
+        if (!*alive)
+            return;
+        blockCopy_[0] = static_cast<uint8_t>(activeProfile_.load());
+        const int stage = blockStage_.exchange(-1);
+        if (stage >= 0) {
+            // The mouse switched its stage itself: the page and the profile follow it.
+            blockCopy_[12] = static_cast<uint8_t>(stage);
+            profile_.WriteActiveStage(stage);
+            profile_.Save();
+        }
+        RefreshPage();
+    });
+}
+
+}  // namespace dravik

@@ -1,0 +1,191 @@
+#pragma once
+// COrvaneMouseDevice: the mouse's page and the owner of its configuration. It mirrors what the
+// mouse stores — the key image (one key function per slot) and the 86-byte settings block of
+// the active device profile — in the profile data, shows the performance settings on its page
+// and writes every change to the mouse at once. A light preview thread animates the picture's
+// LEDs with a software copy of the effect the mouse runs itself.
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devices/MouseDpiCoding.h"
+#include "devices/MouseKeySlots.h"
+#include "devices/MouseSettingsBlock.h"
+#include "devices/OrvaneDevices.h"
+#include "platform/DesktopSettings.h"
+#include "profiles/MouseProfiledata.h"
+#include "protocol/CommandSet.h"
+
+namespace dravik {
+
+namespace ui {
+class CTabLayoutUI;
+}
+
+inline constexpr uint16_t kNotifyMouseHit = 0x0403;
+inline constexpr uint32_t kPreviewStopBoundMs = 1000;
+inline constexpr int kMousePerformancePage = 1;  // page of "mouse_device_seting_layout"
+inline constexpr int kMouseDefaultDpiMax = 255;  // slider range where the sensor fixes none
+
+class COrvaneMouseDevice : public COrvaneReceiverDevice {
+  public:
+    COrvaneMouseDevice();
+    ~COrvaneMouseDevice() override;
+
+    std::string GetClass() const override { return "OrvaneMouseDevice"; }
+    void* GetInterface(const std::string& name) override;
+    void SetExtra(int extra) override { extra_ = extra; }
+    int GetExtra() const { return extra_; }
+
+    // Virtual operations.
+    void BuildPage() override;
+    void* LoadFromProfile() override;
+    int32_t SendLightFrame() override;
+    int32_t ReadFromDevice() override;
+    int32_t RefreshProfileBlock() override;
+    int32_t PollPowerStatus() override;
+    int32_t LoadCurrentProfile() override;
+    int32_t RefreshPage() override;
+    int32_t RepairMacroKeys() override;
+    int32_t RestoreDefaults() override;
+    std::vector<int> CollectMacroList() override;
+    // keys: a const std::vector<KeyRecord>*; null means the page's key records.
+    int32_t WriteKeyImage(int bank, const void* keys) override;
+    int32_t WriteKeys(int bank) override;
+    int32_t WriteMacros() override { return 0; }  // the macro download writes this area
+    // Writes the settings block of profile slot p with byte 0 = b0; callers pass 0, 0.
+    int32_t WriteToDevice(int p, int b0, int, int, int) override;
+    int32_t LoadLightResources() override;
+    void SelectFunctionPage(int type) override;
+    void SetProfileFiles() override;
+    std::string GetProfileName() const override { return profileId_; }
+    void SaveProfile() override;
+    void SelectDevice(int modelIndex) override;
+    void StoreLightInfo(const LightInfo& info) override;
+
+    // The configuration read, the settings read-back and the key slot search.
+    int32_t ReadDeviceConfig();
+    int32_t ReadBack();
+    void LocateKeySlots();
+
+    // Profile records.
+    std::vector<DpiStage> GetStages() const { return stages_; }
+    void SetStages(const std::vector<DpiStage>& stages);
+    void SetActiveStage(int i);
+    MouseSystemSettings GetMouseSettings() const { return settings_; }
+    void SetMouseSettings(const MouseSystemSettings& settings);
+    const std::vector<KeyRecord>& GetKeys() const { return keys_; }
+    void SetKeys(const std::vector<KeyRecord>& keys);
+    void SetProfileId(const std::string& id) { profileId_ = id; }
+    CMouseProfiledata& Profile() { return profile_; }
+
+    // What this connection read.
+    const DeviceInfoBlock& Info() const { return info_; }
+    bool ImageValid() const { return imageValid_; }
+    const KeySlotMap& SlotMap() const { return slotMap_; }
+    int ActiveProfile() const { return activeProfile_.load(); }
+    const MouseBlock& BlockCopy() const { return blockCopy_; }
+    DpiCoding Coding() const { return DpiCoding::From(info_); }
+    // The link went away or came back: what was read over it no longer holds.
+    void ForgetConnection();
+
+    // Performance page (MousePerformancePage.cpp).
+    void ShowStageEnabled(int i, bool flag);
+    bool IsStageEnabled(int i) const;
+    void ShowStageDpi(int i, int code);
+    int GetSliderCode(int i) const;
+    int ReadStageDpi(int i) const;
+    uint32_t GetStageColor(int i) const;
+    void SetStageColor(int i, uint32_t argb);
+    void ShowPollingOption(int n);
+    void ShowLiftOption(int n);
+    void ShowLinearOption(int n);
+    void ShowRippleOption(int n);
+    void ShowDebounce(int index);
+    int GetDebounce() const;
+    void ShowSleep(const std::string& combo, int number);
+    int GetSleep(const std::string& combo) const;
+    void SelectSettingsTab(int n);
+    void SetDpiRanges();
+    // A notification of the page's controls, routed by the main window (prefix and number as
+    // split from the control's name, number -1 for an exact name).
+    void OnPageNotify(ui::TNotifyUI& msg, const std::string& prefix, int number);
+    // Stage colour chooser: the palette window is not part of the page; until it is wired the
+    // click reports that no colour was chosen.
+    using ColorChooser = std::function<bool(uint32_t current, uint32_t& chosen)>;
+    void SetColorChooser(ColorChooser chooser) { chooseColor_ = std::move(chooser); }
+
+    // Light preview.
+    bool PreviewRunning() const;
+    void StopPreview();
+    // One pass of the preview's dispatch (the thread's body runs it; tests call it directly).
+    void PreviewStep(uint8_t mode);
+    uint8_t ReactiveLevel(int led) const;
+    uint8_t HitState(int led) const;
+
+  protected:
+    void OnNotificationCode(uint16_t code, bool receiver) override;
+
+  private:
+    void BindMousePage();
+    void StartPreview();
+    void PreviewBody(platform::WorkerThread& self);
+    void ApplyPerformance(bool stages);
+    void StoreCode(int i, int code);
+    void ExtendStages(int count);
+    void RefreshOnUiThread();
+    bool ReceiverReady();
+    ui::CControlUI* Find(const std::string& name) const;
+    template <class T>
+    T* FindAs(const std::string& name) const {
+        return dynamic_cast<T*>(Find(name));
+    }
+    void PreviewWave(const LightInfo& li);
+    void PreviewPairs(const LightInfo& li, uint8_t mode);
+    void PreviewReactive(const LightInfo& li);
+    void PaintGroup(size_t group, Rgb color, uint8_t level);
+    void ClearReactive();
+
+    int extra_ = -1;
+    CMouseProfiledata profile_;
+    std::string profileId_;
+    DeviceInfoBlock info_;
+    bool infoRecognised_ = false;
+    bool imageValid_ = false;
+    uint32_t imageGeneration_ = 0;  // the link connection the image was read over
+    std::array<uint8_t, kMaxImageSize> image_{};
+    KeySlotMap slotMap_{};
+    std::atomic<int> activeProfile_{0};
+    MouseBlock blockCopy_{};
+    std::atomic<uint8_t> previewMode_{0};
+    std::atomic<uint8_t> previewSpeed_{0};
+    std::atomic<int> blockStage_{-1};  // active stage named by notification 0x11xx
+    std::vector<DpiStage> stages_;
+    MouseSystemSettings settings_;
+    std::vector<KeyRecord> keys_;
+    std::vector<int> modeCodes_;
+    std::vector<std::string> macroNames_;
+    ColorChooser chooseColor_;
+    platform::DesktopSettingsLauncher launcher_;
+    bool paletteOpen_ = false;
+
+    // Preview state, shared by the preview thread, the listener (hits) and the UI thread.
+    mutable std::mutex previewMutex_;
+    // Reactive levels and the hit ring are the base's music levels and hit ring.
+    std::array<uint8_t, kMaxLights> hit_{};
+    std::array<uint8_t, kMaxLights> wheel_{};
+    uint8_t position_ = 0;
+    uint32_t passes_ = 0;
+    std::unique_ptr<platform::WorkerThread> preview_;
+    std::vector<ui::CControlUI*> previewButtons_;
+    std::vector<uint32_t> previewShown_;  // the colours the preview picture last showed
+    ui::CControlUI* previewPanel_ = nullptr;
+    ui::CControlUI* logoButton_ = nullptr;
+    std::shared_ptr<bool> pageAlive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace dravik
