@@ -14,6 +14,7 @@
 #include "discovery/DeviceOption.h"
 #include "discovery/DeviceScan.h"
 #include "discovery/DiscoveryMessages.h"
+#include "lighting/LightRoutes.h"
 #include "macros/DeviceHook.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -76,7 +77,10 @@ CMainWnd::CMainWnd()
                                        hook_->Uninstall();
                                    return true;
                                },
-                               nullptr}) {
+                               [this](bool several) {
+                                   if (lightRoutes_)
+                                       lightRoutes_->SetSeveralDevices(several);
+                               }}) {
     BuildRoutes();
 }
 
@@ -237,6 +241,19 @@ void CMainWnd::BuildRoutes() {
     cb.Exact("macro_name_list", "macro editor");
     cb.Exact("custom_eq_name_combo", "headset editors");
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
+
+    lightRoutes_ = std::make_unique<lighting::LightRoutes>(lighting::LightRoutes::Host{
+        [this] { return lighting::DeviceSetsOf(discovery_); }, [this] { return screen_; }});
+    using LT = lighting::LightRoutes::Table;
+    for (auto& row : lightRoutes_->Rows()) {
+        RouteTable& t = row.table == LT::Click    ? c
+                        : row.table == LT::Select ? s
+                        : row.table == LT::Value  ? v
+                        : row.table == LT::Combo  ? cb
+                                                  : k;
+        if (!t.SetHandler(row.name, row.handler))
+            t.Exact(row.name, "lighting editor", row.handler);
+    }
 }
 
 void CMainWnd::OnClick(ui::TNotifyUI&) {
@@ -267,6 +284,8 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
         killFocusRoutes_.Dispatch(msg, true);
     } else if (type == "itemselect") {
         comboRoutes_.Dispatch(msg, true);
+    } else if (type == "colorchanged") {
+        lightRoutes_->OnColorChanged(msg);
     } else if (type == "click_select_end") {
         OnDragSelectionEnd(msg);
     } else if (type == "click_wpremove" || type == "click_wpedit") {
@@ -346,6 +365,8 @@ void CMainWnd::StartThreads() {
         DeviceScanner scanner(*list, sink);
         scanner.Run(self);
     });
+    threads_[lighting::kSyncLightThreadSlot] =
+        lighting::StartSyncLightThread(lightRoutes_->Engine());
 }
 
 void CMainWnd::TearDown() {

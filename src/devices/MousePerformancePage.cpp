@@ -69,6 +69,8 @@ ui::CControlUI* COrvaneMouseDevice::Find(const std::string& name) const {
 
 void COrvaneMouseDevice::BuildPage() {
     BindMousePage();
+    LoadLightResources();
+    InitLightEditor();
 }
 
 void COrvaneMouseDevice::BindMousePage() {
@@ -292,6 +294,7 @@ int32_t COrvaneMouseDevice::RefreshPage() {
     ShowLiftOption(settings_.silentAltitude);
     ShowLinearOption(settings_.linearCalibration);
     ShowRippleOption(settings_.ripple);
+    RefreshLightEditor();
     return 1;
 }
 
