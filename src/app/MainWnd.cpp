@@ -11,9 +11,11 @@
 #include "controls/AboutWnd.h"
 #include "controls/DeviceKeyButton.h"
 #include "devices/OrvaneDevices.h"
+#include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceOption.h"
 #include "discovery/DeviceScan.h"
 #include "discovery/DiscoveryMessages.h"
+#include "lighting/ColorSelectWnd.h"
 #include "lighting/LightRoutes.h"
 #include "macros/DeviceHook.h"
 #include "platform/Clock.h"
@@ -339,6 +341,16 @@ void CMainWnd::StartupContinuation() {
     discovery_.SetWindow(GetHWND());
     discovery_.Init();
     discovery_.CreateStartupPages();
+    // DPI stage colours are chosen in the palette window, as lighting colours are.
+    for (COrvaneUSBDevice* d : discovery_.Mice())
+        if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(d))
+            mouse->SetColorChooser([this](uint32_t current, uint32_t& chosen) {
+                const auto picked = lighting::CColorSelectWnd::Open(GetHWND(), dpi_, current);
+                if (picked.result != 1 && picked.result != 2)
+                    return false;
+                chosen = picked.color;
+                return true;
+            });
     screen_ = ui::ScreenSize();
     ShowWindow(false);
     StartThreads();
