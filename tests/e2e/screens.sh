@@ -63,6 +63,12 @@ click setbtn
 waitfor device_update_list_info visible true 3000
 wait 300
 $(shot settings)" --demo
+        run palette "waitfor device_option_mouse visible true 5000
+click mouse_device_seting_option_1
+waitfor DPI_color_option_1 visible true 2000
+click DPI_color_option_1
+waitfor okbtn visible true 3000
+$(shot palette)" --demo=mouse
         run skin "click skinbtn
 waitfor skin_root visible true 3000
 $(shot skin)"
