@@ -333,11 +333,12 @@ TEST_F(HidrawHandleTest, AReadFloodedByAnotherCollectionsReportsEndsAtItsDeadlin
         ASSERT_TRUE(h);
         const uint32_t timeout = viaAbort ? kInfinite : 200;
         size_t n = 99;
+        // Taken before the read starts, so the measured time never falls short of the read's.
+        const uint64_t start = NowMs();
         auto read = std::async(std::launch::async, [&] {
             uint8_t buf[64];
             return h->Read(buf, sizeof buf, &n, timeout);
         });
-        const uint64_t start = NowMs();
         if (viaAbort) {
             EXPECT_EQ(read.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
             h->Abort();
