@@ -14,6 +14,7 @@
 #include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceOption.h"
 #include "discovery/MpDevicePower.h"
+#include "profiles/DeviceProfileUI.h"
 #include "ui/DialogBuilder.h"
 #include "update/UpdateInfoListItem.h"
 
@@ -40,7 +41,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CLightControlUI", {}},
         {"CMacroControlUI", {}},
         {"CKeySetControlUI", {}},
-        {"CDeviceProfileUI", {}},
+        {"CDeviceProfileUI", [] { return new CDeviceProfileUI; }},
         {"CShootControlUI", {}},
         {"CMagicControlUI", {}},
         {"CVoice6533ControlUI", {}},

@@ -6,6 +6,7 @@
 
 #include "app/ControlRegistry.h"
 #include "app/MouseRoutes.h"
+#include "app/ProfileRoutes.h"
 #include "app/RegisteredMessageTable.h"
 #include "app/SkinFrame.h"
 #include "controls/AboutWnd.h"
@@ -153,7 +154,10 @@ void CMainWnd::BuildRoutes() {
 
     auto& s = selectRoutes_;
     s.Exact("device_select", "main window",
-            [this](ui::TNotifyUI&, int) { discovery_.OnTabSelected(); });
+            [this](ui::TNotifyUI&, int) {
+                discovery_.OnTabSelected();
+                ReportProfileListRepair(*this);
+            });
     const std::pair<const char*, int> functionTabs[] = {
         {"deng_Op_tab", 1},   {"key_Op_tab", 2},        {"macro_Op_tab", 3},
         {"system_Op_tab", 4}, {"cursor_Op_tab", 5},     {"6533_voice_Op_tab", 6},
@@ -232,6 +236,7 @@ void CMainWnd::BuildRoutes() {
     cb.Exact("macro_name_list", "macro editor");
     cb.Exact("custom_eq_name_combo", "headset editors");
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
+    BindProfileRoutes(c, *this);
 }
 
 void CMainWnd::OnClick(ui::TNotifyUI&) {
@@ -557,7 +562,8 @@ void CMainWnd::OnTimer(uint32_t id) {
             OpenTrayMenu();
             break;
         case kTimerProfileSwitch:
-            break;  // the profile list switches profiles here
+            SwitchProfile(*this);
+            break;
         case kTimerGameModeEnd:
             EndGameMode();
             break;

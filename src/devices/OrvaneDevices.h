@@ -3,6 +3,7 @@
 // registers itself for its page's notifications and maps its page buttons; their own configuration
 // reads, writes and editors come with each kind's page.
 #include "devices/OrvaneUSBDevice.h"
+#include "devices/ProfileBarHookup.h"
 
 namespace dravik {
 
@@ -15,7 +16,10 @@ class COrvaneDeviceCommon : public COrvaneUSBDevice {
         RegisterAsNotifier();
         BuildPage();
     }
-    virtual void BuildPage() { MapPageButtons(); }
+    virtual void BuildPage() {
+        MapPageButtons();
+        AttachProfileBar(*this);
+    }
     virtual LightInfo GetLightInfo() const { return CurrentLightInfo(); }
 };
 

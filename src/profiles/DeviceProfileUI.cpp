@@ -58,10 +58,19 @@ void CDeviceProfileUI::FillCombo() {
 
 ProfileList::LoadResult CDeviceProfileUI::LoadList() {
     const ProfileList::LoadResult result = list_.Load();
+    loaded_ = true;
+    lastLoad_ = result;
     FillCombo();
     SelectProfile(list_.Selected(), 0);
     ShowTabsForKind();
     return result;
+}
+
+std::optional<std::filesystem::path> CDeviceProfileUI::TakeRepairNotice() {
+    if (repairReported_ || lastLoad_.setAside.empty())
+        return std::nullopt;
+    repairReported_ = true;
+    return lastLoad_.setAside;
 }
 
 void CDeviceProfileUI::SelectProfile(int index, int notify) {

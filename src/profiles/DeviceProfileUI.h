@@ -4,6 +4,7 @@
 // "device_profile_name_edit", and holds the function tabs ("profile_menu_layout"). The list and
 // the profile documents are kept by ProfileList; the bar keeps the combo in step with it.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "profiles/ProfileList.h"
@@ -25,6 +26,11 @@ class CDeviceProfileUI : public ui::CVerticalLayoutUI {
     void SetFolders(const std::filesystem::path& userFolder,
                     const std::filesystem::path& defaultDocument);
     ProfileList::LoadResult LoadList();
+    bool IsLoaded() const { return loaded_; }
+    // What the last LoadList found (to tell the user about a rebuilt list).
+    const ProfileList::LoadResult& LastLoad() const { return lastLoad_; }
+    // Once after a load that kept an unreadable list aside: where it was kept.
+    std::optional<std::filesystem::path> TakeRepairNotice();
     // Selects item index (notify 1: the combo's itemselect as a user's choice) and stores it.
     void SelectProfile(int index, int notify);
     int GetSelectedIndex() const;
@@ -54,6 +60,9 @@ class CDeviceProfileUI : public ui::CVerticalLayoutUI {
     void ShowTabsForKind();
 
     int kind_ = 0;
+    bool loaded_ = false;
+    ProfileList::LoadResult lastLoad_;
+    bool repairReported_ = false;
     ProfileList list_;
 };
 
