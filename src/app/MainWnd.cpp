@@ -156,7 +156,7 @@ void CMainWnd::BuildRoutes() {
     s.Exact("device_select", "main window",
             [this](ui::TNotifyUI&, int) {
                 discovery_.OnTabSelected();
-                ReportProfileListRepair(*this);
+                ui::PostTask([this] { ReportProfileListRepair(*this); });
             });
     const std::pair<const char*, int> functionTabs[] = {
         {"deng_Op_tab", 1},   {"key_Op_tab", 2},        {"macro_Op_tab", 3},
@@ -165,8 +165,10 @@ void CMainWnd::BuildRoutes() {
     for (const auto& tab : functionTabs) {
         const int page = tab.second;
         s.Exact(tab.first, "device page (function page)", [this, page](ui::TNotifyUI&, int) {
-            if (COrvaneUSBDevice* d = SelectedDevice())
+            if (COrvaneUSBDevice* d = SelectedDevice()) {
                 d->SelectFunctionPage(page);
+                SelectProfileMenuTab(*d, page);
+            }
         });
     }
     for (const char* n :

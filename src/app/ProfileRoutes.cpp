@@ -54,7 +54,8 @@ Page CurrentPage(CMainWnd& wnd) {
 
 bool IsKind(const COrvaneUSBDevice& d, int kind) {
     const int k = d.GetKind();
-    return k == kind || (kind == kProfileKindKeyboard && k == 9) || (kind == kProfileKindMouse && k == 6);
+    return k == kind || (kind == kProfileKindKeyboard && k == 9) ||
+           (kind == kProfileKindMouse && k == 6);
 }
 
 int CapacityUnits(COrvaneUSBDevice& d) {
@@ -250,6 +251,11 @@ std::string MacroResultMessage(CMainWnd& wnd, int32_t r, int capacityUnits, bool
     return FillPlaceholder(Text(wnd, key), std::to_string(n));
 }
 
+void SelectProfileMenuTab(COrvaneUSBDevice& page, int n) {
+    if (CDeviceProfileUI* bar = ProfileBarOf(page))
+        bar->SelectMenuTab(n);
+}
+
 void SwitchProfile(CMainWnd& wnd) {
     Page p = CurrentPage(wnd);
     if (!p.bar)
@@ -293,8 +299,7 @@ void BindProfileRoutes(RouteTable& click, CMainWnd& wnd) {
     click.SetHandler("device_import_btn", [w](ui::TNotifyUI&, int) { OnImport(*w); });
     click.SetHandler("device_export_btn", [w](ui::TNotifyUI&, int) { OnExport(*w); });
     click.SetHandler("device_reset_btn", [w](ui::TNotifyUI&, int) { OnReset(*w); });
-    click.SetHandler("device_profile_edit_save_btn",
-                     [w](ui::TNotifyUI&, int) { OnRename(*w); });
+    click.SetHandler("device_profile_edit_save_btn", [w](ui::TNotifyUI&, int) { OnRename(*w); });
     click.SetHandler("default_btn", [w](ui::TNotifyUI&, int) {
         COrvaneUSBDevice* d = w->SelectedDevice();
         if (!d || !Show(*w, "message_text_22", true))

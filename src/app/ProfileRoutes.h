@@ -13,6 +13,8 @@ class COrvaneUSBDevice;
 
 // Fills the handlers of the profile rows of the click table.
 void BindProfileRoutes(RouteTable& click, CMainWnd& wnd);
+// A function tab chosen on a page: its bar shows that tab alone as selected.
+void SelectProfileMenuTab(COrvaneUSBDevice& page, int n);
 // Timer 1055: the combo's selection becomes the page's profile.
 void SwitchProfile(CMainWnd& wnd);
 // Tells the user, once, that the selected page's profile list was unreadable and rebuilt.

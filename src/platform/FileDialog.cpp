@@ -84,7 +84,6 @@ std::optional<std::string> RunChooser(std::vector<std::string> argv, bool& ran) 
     return text;
 }
 
-
 using Answer = std::optional<std::filesystem::path>;
 
 // zenity, then kdialog; ran is false when neither is installed.
@@ -195,8 +194,7 @@ std::optional<std::filesystem::path> AskFileToOpen(const FileDialogRequest& requ
 
 std::optional<std::filesystem::path> AskFileToSave(const FileDialogRequest& request) {
     Answer chosen = Ask(FileDialogMode::Save, request);
-    if (chosen && !chosen->empty() && !chosen->has_extension() &&
-        !request.defaultExtension.empty())
+    if (chosen && !chosen->empty() && !chosen->has_extension() && !request.defaultExtension.empty())
         *chosen += request.defaultExtension;
     return chosen;
 }

@@ -32,8 +32,8 @@ std::optional<std::filesystem::path> AskFileToOpen(const FileDialogRequest& requ
 std::optional<std::filesystem::path> AskFileToSave(const FileDialogRequest& request);
 
 // The program's own dialog; nullopt when cancelled.
-using OwnFileDialog = std::function<std::optional<std::filesystem::path>(
-    FileDialogMode, const FileDialogRequest&)>;
+using OwnFileDialog =
+    std::function<std::optional<std::filesystem::path>(FileDialogMode, const FileDialogRequest&)>;
 void SetOwnFileDialog(OwnFileDialog dialog);
 // False while the program runs headless: the desktop's dialogs are not asked then.
 void SetDesktopFileDialogsAllowed(bool allowed);

@@ -136,8 +136,7 @@ PortalAnswer AskPortalFileChooser(FileDialogMode mode, const FileDialogRequest& 
     std::string handle = RequestPath(bus, token);
     guint subscription = g_dbus_connection_signal_subscribe(
         bus, kPortalName, "org.freedesktop.portal.Request", "Response", handle.c_str(), nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE,
-        OnResponse, &wait, nullptr);
+        G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, &wait, nullptr);
     const guint watch = g_bus_watch_name_on_connection(
         bus, kPortalName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr, OnPortalVanished, &wait, nullptr);
 
