@@ -35,6 +35,7 @@ std::string SessionBusAddress() {
 struct Wait {
     GMainContext* context = nullptr;
     bool done = false;
+    bool portalSeen = false;  // the portal's name had an owner (it may start on the call)
     PortalAnswer answer;
 };
 
@@ -55,19 +56,23 @@ void OnResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, cons
         g_free(uris);
         if (wait->answer.outcome != PortalOutcome::Chosen)
             wait->answer = {PortalOutcome::Cancelled, {}};
-    } else if (response == 1) {
-        wait->answer = {PortalOutcome::Cancelled, {}};
     } else {
-        wait->answer = {PortalOutcome::Unavailable, {}};  // the portal could not show it
+        // 1: cancelled; 2: closed another way (the window's close button, Escape).
+        wait->answer = {PortalOutcome::Cancelled, {}};
     }
     if (results)
         g_variant_unref(results);
     wait->done = true;
 }
 
+void OnPortalAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+    static_cast<Wait*>(data)->portalSeen = true;
+}
+
+// The portal went away while its dialog was open: nobody will answer.
 void OnPortalVanished(GDBusConnection*, const gchar*, gpointer data) {
     auto* wait = static_cast<Wait*>(data);
-    if (!wait->done) {
+    if (wait->portalSeen && !wait->done) {
         wait->answer = {PortalOutcome::Unavailable, {}};
         wait->done = true;
     }
@@ -137,8 +142,9 @@ PortalAnswer AskPortalFileChooser(FileDialogMode mode, const FileDialogRequest& 
     guint subscription = g_dbus_connection_signal_subscribe(
         bus, kPortalName, "org.freedesktop.portal.Request", "Response", handle.c_str(), nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, &wait, nullptr);
-    const guint watch = g_bus_watch_name_on_connection(
-        bus, kPortalName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr, OnPortalVanished, &wait, nullptr);
+    const guint watch =
+        g_bus_watch_name_on_connection(bus, kPortalName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                       OnPortalAppeared, OnPortalVanished, &wait, nullptr);
 
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
