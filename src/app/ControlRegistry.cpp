@@ -14,6 +14,7 @@
 #include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceOption.h"
 #include "discovery/MpDevicePower.h"
+#include "lighting/LightControl.h"
 #include "profiles/DeviceProfileUI.h"
 #include "ui/DialogBuilder.h"
 #include "update/UpdateInfoListItem.h"
@@ -38,7 +39,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CHandImgSelectButtonUI", [] { return new CHandImgSelectButtonUI; }},
         {"CRedioMacroButtonUI", [] { return new CRedioMacroButtonUI; }},
         {"CAudioRecordUI", [] { return new CAudioRecordUI; }},
-        {"CLightControlUI", {}},
+        {"CLightControlUI", [] { return new lighting::CLightControlUI; }},
         {"CMacroControlUI", {}},
         {"CKeySetControlUI", {}},
         {"CDeviceProfileUI", [] { return new CDeviceProfileUI; }},

@@ -12,9 +12,12 @@
 #include "controls/AboutWnd.h"
 #include "controls/DeviceKeyButton.h"
 #include "devices/OrvaneDevices.h"
+#include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceOption.h"
 #include "discovery/DeviceScan.h"
 #include "discovery/DiscoveryMessages.h"
+#include "lighting/ColorSelectWnd.h"
+#include "lighting/LightRoutes.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/InstanceMessenger.h"
@@ -73,7 +76,10 @@ CMainWnd::CMainWnd()
                                    hookRunning_ = false;  // input hook off, capture ended
                                    return true;
                                },
-                               nullptr}) {
+                               [this](bool several) {
+                                   if (lightRoutes_)
+                                       lightRoutes_->SetSeveralDevices(several);
+                               }}) {
     BuildRoutes();
 }
 
@@ -153,11 +159,10 @@ void CMainWnd::BuildRoutes() {
     c.Prefix("DPI_color_option_", "mouse performance page");
 
     auto& s = selectRoutes_;
-    s.Exact("device_select", "main window",
-            [this](ui::TNotifyUI&, int) {
-                discovery_.OnTabSelected();
-                ui::PostTask([this] { ReportProfileListRepair(*this); });
-            });
+    s.Exact("device_select", "main window", [this](ui::TNotifyUI&, int) {
+        discovery_.OnTabSelected();
+        ui::PostTask([this] { ReportProfileListRepair(*this); });
+    });
     const std::pair<const char*, int> functionTabs[] = {
         {"deng_Op_tab", 1},   {"key_Op_tab", 2},        {"macro_Op_tab", 3},
         {"system_Op_tab", 4}, {"cursor_Op_tab", 5},     {"6533_voice_Op_tab", 6},
@@ -239,6 +244,19 @@ void CMainWnd::BuildRoutes() {
     cb.Exact("custom_eq_name_combo", "headset editors");
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
     BindProfileRoutes(c, *this);
+
+    lightRoutes_ = std::make_unique<lighting::LightRoutes>(lighting::LightRoutes::Host{
+        [this] { return lighting::DeviceSetsOf(discovery_); }, [this] { return screen_; }});
+    using LT = lighting::LightRoutes::Table;
+    for (auto& row : lightRoutes_->Rows()) {
+        RouteTable& t = row.table == LT::Click    ? c
+                        : row.table == LT::Select ? s
+                        : row.table == LT::Value  ? v
+                        : row.table == LT::Combo  ? cb
+                                                  : k;
+        if (!t.SetHandler(row.name, row.handler))
+            t.Exact(row.name, "lighting editor", row.handler);
+    }
 }
 
 void CMainWnd::OnClick(ui::TNotifyUI&) {
@@ -269,6 +287,8 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
         killFocusRoutes_.Dispatch(msg, true);
     } else if (type == "itemselect") {
         comboRoutes_.Dispatch(msg, true);
+    } else if (type == "colorchanged") {
+        lightRoutes_->OnColorChanged(msg);
     } else if (type == "click_select_end") {
         OnDragSelectionEnd(msg);
     } else if (type == "click_wpremove" || type == "click_wpedit") {
@@ -322,6 +342,16 @@ void CMainWnd::StartupContinuation() {
     discovery_.SetWindow(GetHWND());
     discovery_.Init();
     discovery_.CreateStartupPages();
+    // DPI stage colours are chosen in the palette window, as lighting colours are.
+    for (COrvaneUSBDevice* d : discovery_.Mice())
+        if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(d))
+            mouse->SetColorChooser([this](uint32_t current, uint32_t& chosen) {
+                const auto picked = lighting::CColorSelectWnd::Open(GetHWND(), dpi_, current);
+                if (picked.result != 1 && picked.result != 2)
+                    return false;
+                chosen = picked.color;
+                return true;
+            });
     screen_ = ui::ScreenSize();
     ShowWindow(false);
     StartThreads();
@@ -348,6 +378,8 @@ void CMainWnd::StartThreads() {
         DeviceScanner scanner(*list, sink);
         scanner.Run(self);
     });
+    threads_[lighting::kSyncLightThreadSlot] =
+        lighting::StartSyncLightThread(lightRoutes_->Engine());
 }
 
 void CMainWnd::TearDown() {

@@ -17,6 +17,9 @@
 #include "ui/WindowImplBase.h"
 
 namespace dravik {
+namespace lighting {
+class LightRoutes;
+}
 
 class CSkinReceiver;
 class FirmwareUpdate;
@@ -158,6 +161,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     bool gameTimerPending_ = false;
     bool tornDown_ = false;
     ui::Size screen_;
+    std::unique_ptr<lighting::LightRoutes> lightRoutes_;  // lighting editor handlers, sync state
 };
 
 }  // namespace dravik

@@ -72,6 +72,8 @@ void COrvaneMouseDevice::BuildPage() {
     BindMousePage();
     if (const std::string id = AttachProfileBar(*this); !id.empty())
         profileId_ = id;
+    LoadLightResources();
+    InitLightEditor();
 }
 
 void COrvaneMouseDevice::BindMousePage() {
@@ -295,6 +297,7 @@ int32_t COrvaneMouseDevice::RefreshPage() {
     ShowLiftOption(settings_.silentAltitude);
     ShowLinearOption(settings_.linearCalibration);
     ShowRippleOption(settings_.ripple);
+    RefreshLightEditor();
     return 1;
 }
 

@@ -4,6 +4,7 @@
 // reads, writes and editors come with each kind's page.
 #include "devices/OrvaneUSBDevice.h"
 #include "devices/ProfileBarHookup.h"
+#include "lighting/LightModeList.h"
 
 namespace dravik {
 
@@ -19,8 +20,24 @@ class COrvaneDeviceCommon : public COrvaneUSBDevice {
     virtual void BuildPage() {
         MapPageButtons();
         AttachProfileBar(*this);
+        LoadLightResources();
+        InitLightEditor();
     }
     virtual LightInfo GetLightInfo() const { return CurrentLightInfo(); }
+    // The mode list of the device's model from "default_light.json".
+    int32_t LoadLightResources() override;
+    // Shows the device's light record in its page's editor (silently).
+    int32_t RefreshPage() override {
+        RefreshLightEditor();
+        return 1;
+    }
+    void RefreshLightEditor();
+    const lighting::LightModeList& LightModes() const { return lightModes_; }
+
+  protected:
+    // Kind, mode list and current record into the page's lighting editor.
+    void InitLightEditor();
+    lighting::LightModeList lightModes_;
 };
 
 // Mouse and keyboard reach their device by cable or through a receiver: the device behind the

@@ -144,8 +144,9 @@ void COrvaneMouseDevice::SetKeys(const std::vector<KeyRecord>& keys) {
 }
 
 int32_t COrvaneMouseDevice::LoadLightResources() {
-    // The mode list comes with the lighting model; until a device's list names other codes, a
-    // mode's code is its position.
+    // The mode list of the lighting model; read-back translates the device's codes through it.
+    COrvaneDeviceCommon::LoadLightResources();
+    modeCodes_ = lightModes_.codes;
     macroNames_.assign(MacroCount(UserDataFolder()), std::string());
     return 1;
 }

@@ -114,8 +114,8 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     // A notification of the page's controls, routed by the main window (prefix and number as
     // split from the control's name, number -1 for an exact name).
     void OnPageNotify(ui::TNotifyUI& msg, const std::string& prefix, int number);
-    // Stage colour chooser: the palette window is not part of the page; until it is wired the
-    // click reports that no colour was chosen.
+    // Stage colour chooser (the main window hands in the palette window): given the stage's
+    // colour, true with the chosen 0xRRGGBB, false when nothing was chosen.
     using ColorChooser = std::function<bool(uint32_t current, uint32_t& chosen)>;
     void SetColorChooser(ColorChooser chooser) { chooseColor_ = std::move(chooser); }
 

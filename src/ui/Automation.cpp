@@ -3,10 +3,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/Clock.h"
 #include "ui/BasicControls.h"
+#include "ui/ColorPalette.h"
 #include "ui/ComboWnd.h"
 #include "ui/Container.h"
 #include "ui/ListControls.h"
@@ -203,10 +205,22 @@ std::optional<std::string> AutomationDriver::Set(CControlUI* c, const std::strin
         return "control has no window";
     CSliderUI* slider = nullptr;
     CEditUI* edit = nullptr;
+    CColorPaletteUI* palette = nullptr;
     RunOnUiThread([&] {
         slider = static_cast<CSliderUI*>(c->GetInterface("Slider"));
         edit = static_cast<CEditUI*>(c->GetInterface("Edit"));
+        palette = static_cast<CColorPaletteUI*>(c->GetInterface("ColorPalette"));
     });
+    if (palette) {
+        // A colour as RRGGBB hex, picked as the user would (the palette notifies).
+        char* end = nullptr;
+        const unsigned long rgb = std::strtoul(value.c_str(), &end, 16);
+        if (value.size() != 6 || *end)
+            return "palette value must be RRGGBB: " + value;
+        RunOnUiThread([&] { palette->SetColorByUser(0xFF000000u | static_cast<Color>(rgb)); });
+        Settle();
+        return std::nullopt;
+    }
     if (slider) {
         char* end = nullptr;
         long v = std::strtol(value.c_str(), &end, 10);
@@ -246,7 +260,7 @@ std::optional<std::string> AutomationDriver::Set(CControlUI* c, const std::strin
         Settle();
         return std::nullopt;
     }
-    return "set works on sliders and edits";
+    return "set works on sliders, edits and palettes";
 }
 
 std::optional<std::string> AutomationDriver::Choose(CControlUI* c, int index) {
@@ -413,6 +427,11 @@ std::optional<std::string> AutomationDriver::PropertyOnUi(CControlUI* c,
             return std::to_string(l->GetCurSel());
         if (auto* cb = static_cast<CComboUI*>(c->GetInterface("Combo")))
             return std::to_string(cb->GetCurSel());
+        if (auto* pal = static_cast<CColorPaletteUI*>(c->GetInterface("ColorPalette"))) {
+            char hex[7];
+            std::snprintf(hex, sizeof hex, "%06X", pal->GetSelectColor() & 0xFFFFFF);
+            return std::string(hex);
+        }
         return std::nullopt;
     }
     if (prop == "count") {

@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include "ui/BasicControls.h"
+#include "ui/ColorPalette.h"
 #include "ui/Container.h"
 #include "ui/ListControls.h"
 #include "ui/MenuWnd.h"
@@ -76,6 +77,7 @@ CControlUI* CreateStandardControl(const std::string& tag) {
         {"MenuElement", [] { return new CMenuElementUI; }},
         {"ListContainerElement", [] { return new CListContainerElementUI; }},
         {"ScrollBar", [] { return new CScrollBarUI; }},
+        {"ColorPalette", [] { return new CColorPaletteUI; }},
     };
     for (const auto& [name, make] : table)
         if (tag == name)

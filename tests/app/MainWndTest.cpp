@@ -225,7 +225,8 @@ TEST_F(MainWndTest, TearDownStopsEveryThreadWithinItsBound) {
     EXPECT_LT(platform::NowMs() - start, 1000u);
     EXPECT_TRUE(trace.Contains("退出测试"));
     EXPECT_TRUE(trace.Contains("抓取设备线程设定退出"));
-    EXPECT_EQ(trace.Count("所有对象处于激发状态"), 1u);  // slot 0; the others hold no thread
+    EXPECT_TRUE(trace.Contains("同步灯光线程设定退出"));
+    EXPECT_EQ(trace.Count("所有对象处于激发状态"), 2u);  // slots 0 and 8; the others hold none
     EXPECT_FALSE(trace.Contains("超时"));
     EXPECT_EQ(wnd->ThreadSlot(kScanThreadSlot), nullptr);
 }

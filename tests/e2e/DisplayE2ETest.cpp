@@ -170,8 +170,9 @@ TEST_F(ProgramOnDisplay, RealClickOnTheCloseButtonHidesTheWindowAndTheScreenshot
         shot.string() + "\n");
     XClient x(server.Display());
     ASSERT_TRUE(x.Ok());
-    // The window shows and lays itself out after start (its DPI rule resizes and centres it):
-    // aim only once its place has held still for a while, and aim again if a click missed.
+    // The window shows and lays itself out after start (its DPI rule resizes and centres it: on
+    // this 1920 x 1080 screen to 1500 x 960 at 144 DPI): aim only once it has that size and its
+    // place has held still for a while, and aim again if a click missed.
     Window w = 0;
     using Geometry = std::pair<std::pair<int, int>, std::pair<int, int>>;
     auto steadyGeometry = [&](Geometry& out) {
@@ -182,6 +183,8 @@ TEST_F(ProgramOnDisplay, RealClickOnTheCloseButtonHidesTheWindowAndTheScreenshot
             std::optional<Geometry> g;
             if (w && x.Shown(w))
                 g = x.Geometry(w);
+            if (g && g->second != std::make_pair(1500, 960))
+                g.reset();  // not yet laid out for its DPI
             same = g && *g == last ? same + 1 : 0;
             if (g)
                 last = *g;
