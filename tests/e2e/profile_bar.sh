@@ -86,8 +86,17 @@ expect device_profile_name_edit text Fast
 quit
 SCRIPT
 printf '{"profilename": 5}' > broken.json
-"$dravik" --headless --demo=mouse --sim-state state.json --script second.script 2>err.txt \
+DRAVIK_TRACE="$home/trace.txt" \
+    "$dravik" --headless --demo=mouse --sim-state state.json --script second.script 2>err.txt \
     || { cat err.txt; exit 1; }
+# The switch writes the settings block (session begin, 0x06 chunks, end) before the key image
+# (0x09): the command byte of each report the trace shows after the first switch.
+order=$(awk '/^profile switch:/ { n++ } n == 1 && prev == "命令" { print $4 } { prev = $0 }' \
+    trace.txt | tr '\n' ' ')
+case "$order" in
+    "01 06 "*" 02 "*"09 "*) ;;
+    *) echo "commands after the switch: $order" >&2; exit 1 ;;
+esac
 test "$(ls "$folder"/*.Json | wc -l)" = 2
 # The switch to Fast at the end wrote its polling rate again.
 test "$(polling)" != 01
