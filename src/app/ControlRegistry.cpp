@@ -80,6 +80,7 @@ const std::vector<LayoutTag>& MainLayoutTags() {
         {"KeySetControl", "CKeySetControlUI", nullptr},
         {"ShootControl", "CShootControlUI", nullptr},
         {"DeviceProfileUI", nullptr, "XML\\CustomControlXML\\DeviceProfile.xml"},
+        {"DeviceProfileNarrowUI", nullptr, "XML\\CustomControlXML\\DeviceProfileNarrow.xml"},
         {"LightSetControlUI", nullptr, "XML\\CustomControlXML\\LightControl.xml"},
         {"Voice6533SetControlUI", nullptr, "XML\\CustomControlXML\\Voice6533Control.xml"},
         {"MagicSetControlUI", nullptr, "XML\\CustomControlXML\\MagicControl.xml"},
