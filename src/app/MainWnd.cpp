@@ -18,11 +18,13 @@
 #include "discovery/DiscoveryMessages.h"
 #include "lighting/ColorSelectWnd.h"
 #include "lighting/LightRoutes.h"
+#include "macros/DeviceHook.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/InstanceMessenger.h"
 #include "platform/JsonFile.h"
 #include "platform/Trace.h"
+#include "ui/DisplayBackend.h"
 #include "ui/ListControls.h"
 #include "ui/MenuWnd.h"
 #include "ui/Screen.h"
@@ -74,6 +76,8 @@ CMainWnd::CMainWnd()
                                    if (!hookRunning_)
                                        return false;
                                    hookRunning_ = false;  // input hook off, capture ended
+                                   if (hook_)
+                                       hook_->Uninstall();
                                    return true;
                                },
                                [this](bool several) {
@@ -95,6 +99,7 @@ void CMainWnd::InitWindow() {
         titleButtons_[i] = pm_.FindControl(kTitleButtonNames[i]);
     SetIcon(kMainIconResource);
     tray_.Create(GetHWND(), kMainIconResource, platform::kProductIdentity, kTrayIconMessage);
+    hook_ = std::make_unique<CDeviceHook>(DesktopCaptureDisplay(ui::CurrentBackend().Name()));
     InitSettingsAndSkin();
 }
 
@@ -430,6 +435,8 @@ void CMainWnd::DpiSetup() {
 }
 
 bool CMainWnd::HideToTray() {
+    if (hook_)
+        hook_->OnWindowActive(false);
     if (tray_.HasDesktopTray()) {
         ShowWindow(false);
         return true;
@@ -633,6 +640,8 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             return 0;
         if (std::string(kHookMessageNames[index]) == "WM_HOOK_KEY_MSMACRO_MSG")
             platform::Trace("WM_HOOK_KEY_MSMACRO");
+        if (hook_)
+            hook_->Dispatch(kHookMessageNames[index], wParam, lParam);
         ++hookDispatched_;  // key capture and the macro recorder take them from here
         return 0;
     }
@@ -645,6 +654,8 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
         case ui::WM_ACTIVATE:
             windowActive_ = wParam != 0;
             SetWindowActiveAll(windowActive_);
+            if (hook_)
+                hook_->OnWindowActive(windowActive_ != 0);
             handled = false;
             return 0;
         case ui::WM_MOUSEHOVER:
@@ -717,6 +728,15 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             return 0;
         case kMsgInputHook:
             hookRunning_ = wParam == 1;
+            if (hook_ && hookRunning_)
+                hook_->Install(kCaptureSingleKey, GetHWND(), 1, 1);
+            else if (hook_)
+                hook_->Uninstall();
+            return 0;
+        case ui::WM_SHOWWINDOW:
+            if (!wParam && hook_)
+                hook_->OnWindowActive(false);  // hidden: no keyboard grab
+            handled = false;
             return 0;
         case ui::kMenuCommandMessage: {
             auto* cmd = reinterpret_cast<const ui::MenuCommand*>(lParam);
@@ -759,6 +779,8 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
         case ui::WM_DESTROY:
             platform::Trace("退出测试");
             ShowWindow(false);
+            if (hook_)
+                hook_->Uninstall();
             TearDown();
             tray_.Remove();
             ui::PostQuitMessage(0);

@@ -21,6 +21,7 @@ namespace lighting {
 class LightRoutes;
 }
 
+class CDeviceHook;
 class CSkinReceiver;
 class FirmwareUpdate;
 
@@ -101,6 +102,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     platform::WorkerThread* ThreadSlot(size_t slot) { return threads_[slot].get(); }
     // How many input-hook messages reached their handlers (they are dropped while suspended).
     int HookMessagesDispatched() const { return hookDispatched_; }
+    // The input capture of key capture and macro recording (made with the window).
+    CDeviceHook* Hook() { return hook_.get(); }
     bool GameModeTimerPending() const { return gameTimerPending_; }
 
     // The language is applied through this hook at "windowinit" and on message 0xC11.
@@ -157,6 +160,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     int dpi_ = 96;
     bool systemAwake_ = true;
     bool hookRunning_ = false;
+    std::unique_ptr<CDeviceHook> hook_;
     int hookDispatched_ = 0;
     bool gameTimerPending_ = false;
     bool tornDown_ = false;

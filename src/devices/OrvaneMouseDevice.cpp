@@ -5,6 +5,8 @@
 #include "controls/DeviceKeyButton.h"
 #include "discovery/DiscoveryMessages.h"
 #include "discovery/MpDevicePower.h"
+#include "macros/MacroDownload.h"
+#include "macros/MacroLibrary.h"
 #include "platform/JsonFile.h"
 #include "platform/Random.h"
 #include "platform/Trace.h"
@@ -339,6 +341,13 @@ int32_t COrvaneMouseDevice::WriteToDevice(int p, int b0, int, int, int) {
     if (!ready)
         return 0;
     return end;
+}
+
+int32_t COrvaneMouseDevice::WriteMacros() {
+    CMacroLibrary library(UserDataFolder());
+    library.Load();
+    const MacroKeyPlan plan = PlanMacroKeys(keys_, slotMap_, kNoKeySlot, library.Count());
+    return DownloadMacros(link_, library, plan.used, MacroDevice::Mouse);
 }
 
 int32_t COrvaneMouseDevice::WriteKeys(int bank) {

@@ -56,7 +56,7 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     // keys: a const std::vector<KeyRecord>*; null means the page's key records.
     int32_t WriteKeyImage(int bank, const void* keys) override;
     int32_t WriteKeys(int bank) override;
-    int32_t WriteMacros() override { return 0; }  // the macro download writes this area
+    int32_t WriteMacros() override;
     // Writes the settings block of profile slot p with byte 0 = b0; callers pass 0, 0.
     int32_t WriteToDevice(int p, int b0, int, int, int) override;
     int32_t LoadLightResources() override;

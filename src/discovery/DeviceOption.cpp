@@ -15,7 +15,9 @@ constexpr uint32_t kConnectRetryMs = 5000;
 constexpr uint32_t kPowerPeriodMs = 10000;
 constexpr uint32_t kReceiverCheckMs = 3000;
 constexpr uint32_t kReceiverFirstCheckMs = 2000;
-constexpr uint32_t kCableFrameMs = 5;
+// The frame timer was written as 5 ms on a platform whose timers fire on its 64 Hz tick: it
+// really ran every 15.625 ms. Asking for the tick itself keeps that rate and lets the loop sleep.
+constexpr uint32_t kCableFrameMs = 16;
 constexpr uint32_t kReceiverFrameMs = 500;
 constexpr int kFailureWrap = 20;
 

@@ -78,9 +78,27 @@ void FailWaitersLocked(LoopState& s, HWND hwnd) {
     s.sendCv.notify_all();
 }
 
+InputTap& Tap() {
+    static InputTap* tap = new InputTap;
+    return *tap;
+}
+
+bool IsTappedInput(uint32_t msg) {
+    return (msg >= WM_KEYDOWN && msg <= 0x0105) ||
+           (msg >= WM_LBUTTONDOWN && msg <= 0x020D && msg != 0x020A);  // not the wheel
+}
+
 void Dispatch(QueueItem& item) {
     if (item.task) {
         item.task();
+        return;
+    }
+    if (IsTappedInput(item.msg) && Tap() && Tap()(item.hwnd, item.msg, item.wParam, item.lParam)) {
+        if (item.waiter) {
+            std::lock_guard lock(Loop().m);
+            item.waiter->done = true;
+            Loop().sendCv.notify_all();
+        }
         return;
     }
     CWindowWnd* w = WindowFromHandle(item.hwnd);
@@ -104,6 +122,10 @@ void Dispatch(QueueItem& item) {
 }
 
 }  // namespace
+
+void SetInputTap(InputTap tap) {
+    Tap() = std::move(tap);
+}
 
 bool IsUiThread() {
     LoopState& s = Loop();

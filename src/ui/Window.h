@@ -119,4 +119,9 @@ bool IsUiThread();
 // Every live window, topmost first.
 std::vector<CWindowWnd*> WindowsInZOrder();
 
+// Sees every keyboard and mouse-button message (0x100-0x105, 0x201-0x20D but the wheel) before its
+// window does; returning true swallows it. Input capture taps our own windows here. Empty: none.
+using InputTap = std::function<bool(HWND hwnd, uint32_t msg, uint64_t wParam, int64_t lParam)>;
+void SetInputTap(InputTap tap);
+
 }  // namespace dravik::ui

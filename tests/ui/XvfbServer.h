@@ -128,6 +128,7 @@ class XvfbServer {
     }
 
     const std::string& Display() const { return display_; }
+    pid_t Pid() const { return pid_; }
 
   private:
     pid_t pid_ = 0;

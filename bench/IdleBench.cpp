@@ -1,0 +1,181 @@
+// What the program costs while a user leaves it alone: `dravik --demo` with the four emulated
+// devices runs for a while, and the bench reads the process's CPU time and the context switches
+// of all its threads (its wake-ups) from /proc, headless and, when Xvfb is there, on a display
+// (with the X server's CPU in the same line). Cases: nothing animating (the demo's devices as
+// they start) and every device running an animated lighting mode.
+//   dravik-bench-idle [SECONDS]      (default 20)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/XvfbServer.h"
+
+namespace fs = std::filesystem;
+using dravik::test::XvfbServer;
+
+namespace {
+
+struct Sample {
+    double cpuSeconds = 0;
+    long switches = 0;
+};
+
+// utime + stime of a process, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14)
+            utime = std::stol(f);
+        if (i == 15)
+            stime = std::stol(f);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Voluntary and involuntary context switches summed over every thread: each wake-up of a
+// sleeping thread is one.
+long Switches(pid_t pid) {
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+Sample Take(pid_t pid) {
+    return {CpuSeconds(pid), Switches(pid)};
+}
+
+// The script that makes every device animate: a colour cycle on each page, then a long wait.
+std::string AnimatingScript(const fs::path& dir) {
+    const fs::path file = dir / "animate.script";
+    std::ofstream out(file);
+    out << "waitfor device_option_HD visible true 10000\n";
+    // The colour cycle ("light_mode_spectrum") at its place in each kind's mode list.
+    struct Page {
+        const char* tab;
+        const char* page;
+        int spectrum;
+    };
+    const Page pages[] = {{"keyboard", "OrvaneKeyboardDevice_page", 4},
+                          {"MousePad", "OrvaneMousePadDevice_page", 1},
+                          {"HD", "OrvaneHS6533Device_page", 1},
+                          {"mouse", "OrvaneMouseDevice_page", 3}};
+    out << "message 0xD05 1 0\n";
+    for (const Page& p : pages)
+        out << "click device_option_" << p.tab << "/device_select\n"
+            << "choose " << p.page << "/light_combo_modeSelect " << p.spectrum << "\n";
+    out << "wait 600000\n";
+    return file.string();
+}
+
+pid_t StartProgram(const std::string& program, const fs::path& home, const std::string& display,
+                   const std::string& script) {
+    fs::remove_all(home);
+    fs::create_directories(home / "run");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("WAYLAND_DISPLAY");
+        if (display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display.c_str(), 1);
+        std::vector<std::string> args = {program, "--demo"};
+        if (display.empty())
+            args.push_back("--headless");
+        if (!script.empty()) {
+            args.push_back("--script");
+            args.push_back(script);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        freopen("/dev/null", "w", stderr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+void Measure(const std::string& name, const std::string& program, const fs::path& home,
+             const std::string& display, pid_t xserver, const std::string& script, int seconds) {
+    const pid_t pid = StartProgram(program, home, display, script);
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // start-up, first reads, layout
+    const Sample a = Take(pid);
+    const double xa = xserver > 0 ? CpuSeconds(xserver) : 0;
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const Sample b = Take(pid);
+    const double xb = xserver > 0 ? CpuSeconds(xserver) : 0;
+    Stop(pid);
+    std::printf("%s cpu_percent=%.2f wakeups_per_s=%.1f", name.c_str(),
+                100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds,
+                double(b.switches - a.switches) / seconds);
+    if (xserver > 0)
+        std::printf(" xserver_cpu_percent=%.2f", 100.0 * (xb - xa) / seconds);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string program = (self.parent_path() / "dravik").string();
+    const fs::path home =
+        fs::temp_directory_path() / ("dravik-bench-idle-" + std::to_string(getpid()));
+    const std::string animate = (fs::create_directories(home), AnimatingScript(home));
+
+    Measure("headless_still", program, home / "a", "", 0, "", seconds);
+    Measure("headless_animating", program, home / "b", "", 0, animate, seconds);
+    XvfbServer server;
+    std::string why;
+    if (server.Start(1920, 1080, why)) {
+        const pid_t x = server.Pid();
+        Measure("display_still", program, home / "c", server.Display(), x, "", seconds);
+        Measure("display_animating", program, home / "d", server.Display(), x, animate, seconds);
+    } else {
+        std::printf("display: skipped (%s)\n", why.c_str());
+    }
+    fs::remove_all(home);
+    return 0;
+}

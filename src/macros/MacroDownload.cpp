@@ -1,0 +1,58 @@
+#include "macros/MacroDownload.h"
+
+#include "hid/DeviceLink.h"
+#include "macros/MacroLibrary.h"
+#include "platform/Trace.h"
+#include "protocol/CommandSet.h"
+
+namespace dravik {
+
+std::vector<std::vector<MacroEvent>> CollectMacroEvents(const CMacroLibrary& library,
+                                                        const std::vector<int>& used) {
+    std::vector<std::vector<MacroEvent>> out;
+    out.reserve(used.size());
+    for (int macro : used)
+        out.push_back(macro >= 0 ? library.LoadMacro(static_cast<size_t>(macro)).events
+                                 : std::vector<MacroEvent>{});
+    return out;
+}
+
+int32_t SendMacroBlock(DeviceLink& link, const std::vector<uint8_t>& block) {
+    if (!link.IsOpen() || block.empty())
+        return -1;
+    if (link.ReceiverMode() && !QueryReceiverLink(link))
+        return -1;
+    const int32_t begin = BeginSession(link);
+    const int32_t written =
+        begin == kResultSuccess
+            ? WriteMacroData(link, block.data(), static_cast<uint32_t>(block.size()))
+            : begin;
+    const int32_t end = EndSession(link);
+    if (begin != kResultSuccess || written != kResultSuccess || end != kResultSuccess) {
+        platform::Trace("macro download failed: %d %d %d\n", begin, written, end);
+        return -1;
+    }
+    return 0;
+}
+
+int32_t DownloadMacros(DeviceLink& link, const CMacroLibrary& library, const std::vector<int>& used,
+                       MacroDevice device) {
+    if (!link.IsOpen())
+        return used.empty() || library.Count() == 0 ? 0 : -1;
+    if (link.ReceiverMode() && !QueryReceiverLink(link))
+        return 0;
+    DeviceInfoBlock info;
+    const bool infoRead = ReadDeviceInfo(link, info) == kResultSuccess;
+    if (library.Count() == 0 || used.empty())
+        return 0;
+    if (!infoRead)
+        return -1;
+    const MacroBlock block =
+        BuildMacroBlock(CollectMacroEvents(library, used), info.MacroCapacity(),
+                        device == MacroDevice::Mouse ? kMouseMacroEventLimit : 0);
+    if (block.result != 0)
+        return block.result;
+    return SendMacroBlock(link, block.bytes);
+}
+
+}  // namespace dravik
