@@ -242,6 +242,7 @@ int RunProgram(const std::vector<std::string>& args) {
         if (scriptStatus >= 0)
             status = scriptStatus;
         messenger.StopListening();
+        platform::SetOwnFileDialog({});  // its owner window goes next
         // Tear-down: the window (and its threads) first, then the UI resources and the fonts.
         if (ui::IsWindow(main->GetHWND()))
             main->DestroyWindow();
