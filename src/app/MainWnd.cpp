@@ -529,7 +529,7 @@ void CMainWnd::Broadcast(const std::string& name, uint64_t w, int64_t l) {
 void CMainWnd::ApplyLightControl(int on) {
     lightControl_ = on;
     if (ui::CControlUI* status = pm_.FindControl("control_light_status"))
-        status->SetText(on ? "控制灯光" : "不控制灯光");
+        status->SetText(on ? "light_control_on" : "light_control_off");  // language keys
     for (COrvaneUSBDevice* d : discovery_.LightDevices())
         d->SetLightControl(on);
 }

@@ -4,6 +4,7 @@
 #include "discovery/DeviceOption.h"
 #include "discovery/DiscoveryMessages.h"
 #include "discovery/MpDevicePower.h"
+#include "discovery/NoDevicePage.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
 #include "protocol/CommandSet.h"
@@ -183,6 +184,8 @@ void DeviceDiscovery::AfterVisibilityChange() {
     }
     if (ui::CControlUI* overlay = Find(kOverlay))
         overlay->SetVisible(true);
+    if (host_.manager)
+        RefreshNoDevicePage(*host_.manager);
     const bool several = visible > 1;
     if (host_.severalDevices)
         host_.severalDevices(several);
@@ -287,6 +290,8 @@ void DeviceDiscovery::OnLinkConfirmed(uint64_t confirmed) {
 void DeviceDiscovery::CreateStartupPages() {
     CreatePage(4, 0);
     CreatePage(0, 0);
+    if (host_.manager)
+        RefreshNoDevicePage(*host_.manager);  // the page shows from the start
 }
 
 COrvaneUSBDevice* DeviceDiscovery::CreatePage(int canonicalRow, int variant) {
@@ -364,7 +369,7 @@ COrvaneUSBDevice* DeviceDiscovery::CreatePage(int canonicalRow, int variant) {
     tab->SetKind(option.kind, option.variant);
     tab->SetVisible(false);
     if (ui::CControlUI* label = host_.manager->FindSubControlByName(tab, "device_name"))
-        label->SetText(option.kindName);
+        label->SetText(tab->NameKey());  // the layout's label translates it
     device->BindTab(tab);
     tab->SetSelectPanel(device->GetSelectPanel());
     return device;

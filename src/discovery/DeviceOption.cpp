@@ -62,10 +62,10 @@ std::string CDeviceOptionUI::ImageSetOf(int displayKind, int variant) {
 
 void CDeviceOptionUI::ApplyImages(const std::string& set) {
     const std::string base = "common/device_ico/" + set;
-    normal_ = base + "_normal.png";
-    selected_ = base + "_selected.png";
-    synchroNormal_ = base + "_synchro_normal.png";
-    synchroSelected_ = base + "_synchro_selected.png";
+    normal_ = base + "_normal.svg";
+    selected_ = base + "_selected.svg";
+    synchroNormal_ = base + "_synchro_normal.svg";
+    synchroSelected_ = base + "_synchro_selected.svg";
     if (ui::COptionUI* option = OptionButton()) {
         option->SetAttribute("normalimage", "file='" + normal_ + "'");
         option->SetAttribute("disabledimage", "file='" + normal_ + "'");

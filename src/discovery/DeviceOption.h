@@ -28,6 +28,8 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
     int GetVariant() const { return variant_; }
     // Looks the tooltip up again in the current language.
     void RetranslateTooltip();
+    // The language key of the device's display name ("ms_device_name_text" …), by its kind.
+    const std::string& NameKey() const { return tooltipKey_; }
     void BindPage(const std::string& tabLayoutName, int pageIndex);
     void BindPowerPage(const std::string& name, int index);
     const std::string& GetPageSwitchName() const { return pageSwitch_; }

@@ -59,18 +59,18 @@ void CMpDevicePowerUI::Update(const uint8_t* record, size_t length) {
     value_->SetText(std::to_string(percent) + "%");
     if (kind_ == kKindMouse)
         wireless_->SetVisible(record_[3] == 1);
-    static const char* kStatusImages[3] = {"file='power/powered.png'", "file='power/powering.png'",
-                                           "file='power/power.png'"};
+    static const char* kStatusImages[3] = {"file='power/powered.svg'", "file='power/powering.svg'",
+                                           "file='power/power.svg'"};
     if (record_[1] <= 2) {
         progress_->SetVisible(true);
         status_->SetBkImage(kStatusImages[record_[1]]);
     }
     if (kind_ == kKindMousePad) {
         static const char* kPhones[4][2] = {
-            {"Phone_type_no_device", "file='power/Phone_type_no_device.png'"},
-            {"Phone_type_iphone", "file='power/Phone_type_iphone.png'"},
-            {"Phone_type_samsung", "file='power/Phone_type_samsung.png'"},
-            {"Phone_type_other", "file='power/Phone_type_other.png'"},
+            {"Phone_type_no_device", "file='power/Phone_type_no_device.svg'"},
+            {"Phone_type_iphone", "file='power/Phone_type_iphone.svg'"},
+            {"Phone_type_samsung", "file='power/Phone_type_samsung.svg'"},
+            {"Phone_type_other", "file='power/Phone_type_other.svg'"},
         };
         const int phone = record_[5] >= 1 && record_[5] <= 3 ? record_[5] : 0;
         const std::string key = kPhones[phone][0];

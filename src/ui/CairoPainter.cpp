@@ -12,6 +12,7 @@
 #include "ui/ImageString.h"
 #include "ui/PaintManager.h"
 #include "ui/ResourceManager.h"
+#include "ui/SkinImage.h"
 
 namespace dravik::ui {
 namespace {
@@ -21,44 +22,42 @@ void SetColor(cairo_t* cr, uint32_t argb) {
                           (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
 }
 
-// Decoded images by path; loaded once per process.
-cairo_surface_t* LoadImage(const std::string& file) {
-    static std::mutex m;
-    static std::map<std::string, cairo_surface_t*> cache;
-    std::lock_guard lock(m);
-    auto path = CResourceManager::GetInstance().ResolvePath(file).string();
-    if (auto it = cache.find(path); it != cache.end())
-        return it->second;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        s = nullptr;
-    }
-    cache[path] = s;
-    return s;
-}
-
 // Draws the src part of img stretched over dst; with a tint, the part's alpha is used as a
-// stencil for the tint colour instead of its own colours.
+// stencil for the tint colour instead of its own colours. Only the part is sampled (its edge
+// pixels repeat outwards), so a slice never bleeds its neighbour's colours when it is scaled.
 void DrawPart(cairo_t* cr, cairo_surface_t* img, Rect src, Rect dst, double alpha,
               const uint32_t* tint) {
     if (src.Empty() || dst.Empty())
         return;
+    const int iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
+    src = {std::max(0, src.left), std::max(0, src.top), std::min(iw, src.right),
+           std::min(ih, src.bottom)};
+    if (src.Empty())
+        return;
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(img, src.left, src.top, src.Width(), src.Height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, double(src.Width()) / dst.Width(),
+                            double(src.Height()) / dst.Height());
+    cairo_matrix_translate(&m, -dst.left, -dst.top);
+    cairo_pattern_set_matrix(pattern, &m);
     cairo_save(cr);
     cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
     cairo_clip(cr);
-    cairo_translate(cr, dst.left, dst.top);
-    cairo_scale(cr, double(dst.Width()) / src.Width(), double(dst.Height()) / src.Height());
     if (tint) {
         uint32_t c = *tint;
         cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
                               (c & 0xFF) / 255.0, ((c >> 24) & 0xFF) / 255.0 * alpha);
-        cairo_mask_surface(cr, img, -src.left, -src.top);
+        cairo_mask(cr, pattern);
     } else {
-        cairo_set_source_surface(cr, img, -src.left, -src.top);
+        cairo_set_source(cr, pattern);
         cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(part);
 }
 
 // The font as pango knows it: the skin's face first, then the faces that carry Latin, Chinese and
@@ -200,38 +199,74 @@ bool CairoPainter::Draw(const Rect& rc, const std::string& imageString, const ui
     auto parsed = ParseImageString(imageString);
     if (!parsed)
         return false;
-    cairo_surface_t* img = LoadImage(parsed->file);
-    if (!img)
+    auto natural = SkinImageSize(parsed->file);
+    if (!natural || natural->cx <= 0 || natural->cy <= 0)
         return false;
-    int iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
-    Rect src = parsed->source.value_or(Rect{0, 0, iw, ih});
     Rect dst = rc;
     if (parsed->dest) {
         const Rect& d = *parsed->dest;
         dst = Rect{Scaled(d.left), Scaled(d.top), Scaled(d.right), Scaled(d.bottom)}.Offset(rc.left,
                                                                                             rc.top);
     }
-    double alpha = parsed->fade / 255.0;
-    // The corners keep their size in the image; on the window they grow with the DPI.
+    if (dst.Empty())
+        return true;
     const Rect& c = parsed->corner;
+    const bool sliced = c.left != 0 || c.top != 0 || c.right != 0 || c.bottom != 0;
+    // The corners keep their size in the image; on the window they grow with the DPI.
     const Rect dc{Scaled(c.left), Scaled(c.top), Scaled(c.right), Scaled(c.bottom)};
-    if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) {
-        DrawPart(cr_, img, src, dst, alpha, tint);
+    const double alpha = parsed->fade / 255.0;
+    Rect src = parsed->source.value_or(Rect{0, 0, natural->cx, natural->cy});
+    if (!IsSvgFile(parsed->file)) {
+        cairo_surface_t* img = SkinImagePixels(parsed->file);
+        if (!img)
+            return false;
+        DrawRaster(img, src, c, dst, dc, alpha, tint, parsed->hole);
         return true;
     }
-    // Nine slices: corners keep their size, edges stretch along one axis, the middle both.
+    // An SVG is drawn from a raster made for this window: the destination's own size when the
+    // whole picture is stretched over it (sharpest), else the whole picture at the window's DPI,
+    // the source and corner rectangles (96-DPI units) scaled to that raster's pixels.
+    if (!parsed->source && !sliced) {
+        cairo_surface_t* img = SkinImagePixels(parsed->file, dst.Width(), dst.Height());
+        if (!img)
+            return false;
+        DrawPart(cr_, img, {0, 0, dst.Width(), dst.Height()}, dst, alpha, tint);
+        return true;
+    }
+    const int w = std::max(1, static_cast<int>(std::lround(natural->cx * scale_)));
+    const int h = std::max(1, static_cast<int>(std::lround(natural->cy * scale_)));
+    cairo_surface_t* img = SkinImagePixels(parsed->file, w, h);
+    if (!img)
+        return false;
+    const double ux = double(w) / natural->cx, uy = double(h) / natural->cy;
+    auto px = [ux](int v) { return static_cast<int>(std::lround(v * ux)); };
+    auto py = [uy](int v) { return static_cast<int>(std::lround(v * uy)); };
+    DrawRaster(img, {px(src.left), py(src.top), px(src.right), py(src.bottom)},
+               {px(c.left), py(c.top), px(c.right), py(c.bottom)}, dst, dc, alpha, tint,
+               parsed->hole);
+    return true;
+}
+
+// Draws src of img over dst, in nine slices when the corners are set: corners keep their size,
+// edges stretch along one axis, the middle both (left out for a hole). c is in img pixels, dc
+// in window pixels.
+void CairoPainter::DrawRaster(cairo_surface_t* img, const Rect& src, const Rect& c, const Rect& dst,
+                              const Rect& dc, double alpha, const uint32_t* tint, bool hole) {
+    if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) {
+        DrawPart(cr_, img, src, dst, alpha, tint);
+        return;
+    }
     int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
     int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
     int dx[4] = {dst.left, dst.left + dc.left, dst.right - dc.right, dst.right};
     int dy[4] = {dst.top, dst.top + dc.top, dst.bottom - dc.bottom, dst.bottom};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
-            if (parsed->hole && row == 1 && col == 1)
+            if (hole && row == 1 && col == 1)
                 continue;
             DrawPart(cr_, img, {sx[col], sy[row], sx[col + 1], sy[row + 1]},
                      {dx[col], dy[row], dx[col + 1], dy[row + 1]}, alpha, tint);
         }
-    return true;
 }
 
 void CairoPainter::FillEllipse(const Rect& rc, uint32_t argb) {
@@ -322,10 +357,7 @@ TextExtent MeasureText(const std::string& text, const FontInfo& font, double dpi
 }
 
 std::optional<Size> ImageFileSize(const std::string& file) {
-    cairo_surface_t* img = file.empty() ? nullptr : LoadImage(file);
-    if (!img)
-        return std::nullopt;
-    return Size{cairo_image_surface_get_width(img), cairo_image_surface_get_height(img)};
+    return SkinImageSize(file);
 }
 
 void PaintTree(CPaintManagerUI& manager, cairo_t* cr, const Rect& clip) {

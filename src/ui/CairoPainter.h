@@ -7,6 +7,7 @@
 #include "ui/Painter.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace dravik::ui {
 
@@ -34,6 +35,8 @@ class CairoPainter : public Painter {
 
   private:
     bool Draw(const Rect& rc, const std::string& imageString, const uint32_t* tint);
+    void DrawRaster(cairo_surface_t* img, const Rect& src, const Rect& c, const Rect& dst,
+                    const Rect& dc, double alpha, const uint32_t* tint, bool hole);
     int Scaled(int v) const;
     cairo_t* cr_;
     double scale_;
@@ -48,8 +51,8 @@ struct TextExtent {
 TextExtent MeasureText(const std::string& text, const FontInfo& font, double dpiScale = 1.0,
                        int wrapWidth = -1);
 
-// The pixel size of an image file of the skin, through the renderer's image cache; nullopt when
-// the file cannot be loaded.
+// The size of an image file of the skin (pixels of a PNG, 96-DPI units of an SVG), through the
+// renderer's image cache; nullopt when the file cannot be loaded.
 std::optional<Size> ImageFileSize(const std::string& file);
 
 // Paints the part clip (window pixels) of the manager's tree into cr: the window's white ground,

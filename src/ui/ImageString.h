@@ -1,7 +1,9 @@
 #pragma once
 // Image strings as the skin writes them: a plain file name, or attributes
-//   file='power/powered.png' source='l,t,r,b' corner='l,t,r,b' dest='l,t,r,b' fade='0..255'
+//   file='power/powered.svg' source='l,t,r,b' corner='l,t,r,b' dest='l,t,r,b' fade='0..255'
 //   mask='#FFRRGGBB' hole='true' xtiled='true' ytiled='true'
+// The file may be a PNG or an SVG; source and corner are image pixels of a PNG and 96-DPI units
+// of an SVG, dest is 96-DPI units of the control.
 #include <cstdint>
 #include <optional>
 #include <string>

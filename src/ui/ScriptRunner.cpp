@@ -7,11 +7,23 @@
 
 #include "platform/Clock.h"
 #include "ui/CairoPainter.h"
+#include "ui/LookReview.h"
 #include "ui/PaintManager.h"
 #include "ui/Window.h"
 
 namespace dravik::ui {
 namespace {
+
+// With DRAVIK_LOOK_REVIEW naming a file, every screenshot also reviews its window (texts without
+// glyphs or cut off, images that did not load) and appends the findings, one per line, to it.
+void AppendLookReview(CPaintManagerUI& pm, const std::string& shot) {
+    const char* path = std::getenv("DRAVIK_LOOK_REVIEW");
+    if (!path || !*path)
+        return;
+    std::ofstream out(path, std::ios::app);
+    for (const std::string& finding : ReviewLook(pm))
+        out << shot << ": " << finding << "\n";
+}
 
 using Outcome = ScriptHost::Outcome;
 
@@ -165,8 +177,12 @@ Outcome ScriptRunner::ScreenshotOnUi(const std::string& file) {
     if (!target && !windows.empty())
         target = windows.back();
     for (CPaintManagerUI* pm : CPaintManagerUI::AllManagers())
-        if (target && pm->GetWindow() == target)
-            return RenderToPng(*pm, file) ? Done() : Error("cannot write screenshot " + file);
+        if (target && pm->GetWindow() == target) {
+            if (!RenderToPng(*pm, file))
+                return Error("cannot write screenshot " + file);
+            AppendLookReview(*pm, file);
+            return Done();
+        }
     return Error("no window to take a screenshot of");
 }
 

@@ -39,23 +39,29 @@ TEST(DesktopSettingsTest, ToolsAreTriedGnomeKdeThenXdgOpen) {
 
 TEST(DesktopSettingsTest, OpenReturnsAtOnceAndStartsTheFirstToolFound) {
     test::TempDir bin;
-    MakeTool(bin / "systemsettings", "sleep 1; echo \"$1\" > " + (bin / "started").string());
+    // The tool runs until the test lets it go: neither the caller nor the launcher may wait for
+    // it, whatever the machine's load.
+    // (It gives up after 20 s, so a failed test leaves nothing running.)
+    MakeTool(bin / "systemsettings", "i=0; while [ ! -e " + (bin / "go").string() +
+                                         " ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); "
+                                         "done; echo \"$1\" > " +
+                                         (bin / "started").string());
     test::ScopedEnv path("PATH", bin.Path().string() + ":/usr/bin:/bin");
     {
         TraceCapture trace;
         DesktopSettingsLauncher dry;
         ASSERT_TRUE(dry.Open(DesktopSettingsPage::Mouse, true));
-        ASSERT_TRUE(dry.WaitDone(1000));
+        ASSERT_TRUE(dry.WaitDone(10000));
         EXPECT_TRUE(
             trace.Contains("would start " + (bin / "systemsettings").string() + " kcm_mouse"));
         EXPECT_FALSE(std::filesystem::exists(bin / "started"));
     }
     DesktopSettingsLauncher launcher;
-    const uint64_t start = NowMs();
     ASSERT_TRUE(launcher.Open(DesktopSettingsPage::Keyboard, false));
-    EXPECT_LT(NowMs() - start, 100u);     // the caller never waits for the tool
-    ASSERT_TRUE(launcher.WaitDone(900));  // nor does the launcher: the tool runs detached
-    for (int i = 0; i < 300 && !std::filesystem::exists(bin / "started"); ++i)
+    ASSERT_TRUE(launcher.WaitDone(10000));  // done while the tool still runs: it is detached
+    EXPECT_FALSE(std::filesystem::exists(bin / "started"));
+    std::ofstream(bin / "go") << "";
+    for (int i = 0; i < 1000 && !std::filesystem::exists(bin / "started"); ++i)
         SleepMs(10);
     std::ifstream started(bin / "started");
     std::string word;
