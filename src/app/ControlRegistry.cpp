@@ -15,6 +15,7 @@
 #include "discovery/DeviceOption.h"
 #include "discovery/MpDevicePower.h"
 #include "lighting/LightControl.h"
+#include "profiles/DeviceProfileUI.h"
 #include "ui/DialogBuilder.h"
 #include "update/UpdateInfoListItem.h"
 
@@ -41,7 +42,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CLightControlUI", [] { return new lighting::CLightControlUI; }},
         {"CMacroControlUI", {}},
         {"CKeySetControlUI", {}},
-        {"CDeviceProfileUI", {}},
+        {"CDeviceProfileUI", [] { return new CDeviceProfileUI; }},
         {"CShootControlUI", {}},
         {"CMagicControlUI", {}},
         {"CVoice6533ControlUI", {}},
@@ -79,6 +80,7 @@ const std::vector<LayoutTag>& MainLayoutTags() {
         {"KeySetControl", "CKeySetControlUI", nullptr},
         {"ShootControl", "CShootControlUI", nullptr},
         {"DeviceProfileUI", nullptr, "XML\\CustomControlXML\\DeviceProfile.xml"},
+        {"DeviceProfileNarrowUI", nullptr, "XML\\CustomControlXML\\DeviceProfileNarrow.xml"},
         {"LightSetControlUI", nullptr, "XML\\CustomControlXML\\LightControl.xml"},
         {"Voice6533SetControlUI", nullptr, "XML\\CustomControlXML\\Voice6533Control.xml"},
         {"MagicSetControlUI", nullptr, "XML\\CustomControlXML\\MagicControl.xml"},

@@ -6,6 +6,7 @@
 
 #include "app/ControlRegistry.h"
 #include "app/MouseRoutes.h"
+#include "app/ProfileRoutes.h"
 #include "app/RegisteredMessageTable.h"
 #include "app/SkinFrame.h"
 #include "controls/AboutWnd.h"
@@ -163,8 +164,10 @@ void CMainWnd::BuildRoutes() {
     c.Prefix("DPI_color_option_", "mouse performance page");
 
     auto& s = selectRoutes_;
-    s.Exact("device_select", "main window",
-            [this](ui::TNotifyUI&, int) { discovery_.OnTabSelected(); });
+    s.Exact("device_select", "main window", [this](ui::TNotifyUI&, int) {
+        discovery_.OnTabSelected();
+        ui::PostTask([this] { ReportProfileListRepair(*this); });
+    });
     const std::pair<const char*, int> functionTabs[] = {
         {"deng_Op_tab", 1},   {"key_Op_tab", 2},        {"macro_Op_tab", 3},
         {"system_Op_tab", 4}, {"cursor_Op_tab", 5},     {"6533_voice_Op_tab", 6},
@@ -172,8 +175,10 @@ void CMainWnd::BuildRoutes() {
     for (const auto& tab : functionTabs) {
         const int page = tab.second;
         s.Exact(tab.first, "device page (function page)", [this, page](ui::TNotifyUI&, int) {
-            if (COrvaneUSBDevice* d = SelectedDevice())
+            if (COrvaneUSBDevice* d = SelectedDevice()) {
                 d->SelectFunctionPage(page);
+                SelectProfileMenuTab(*d, page);
+            }
         });
     }
     for (const char* n :
@@ -243,6 +248,7 @@ void CMainWnd::BuildRoutes() {
     cb.Exact("macro_name_list", "macro editor");
     cb.Exact("custom_eq_name_combo", "headset editors");
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
+    BindProfileRoutes(c, *this);
 
     lightRoutes_ = std::make_unique<lighting::LightRoutes>(lighting::LightRoutes::Host{
         [this] { return lighting::DeviceSetsOf(discovery_); }, [this] { return screen_; }});
@@ -597,7 +603,8 @@ void CMainWnd::OnTimer(uint32_t id) {
             OpenTrayMenu();
             break;
         case kTimerProfileSwitch:
-            break;  // the profile list switches profiles here
+            SwitchProfile(*this);
+            break;
         case kTimerGameModeEnd:
             EndGameMode();
             break;

@@ -19,12 +19,14 @@
 #include "hidio/HidrawBackend.h"
 #include "hidio/VirtualBus.h"
 #include "platform/BuildInfo.h"
+#include "platform/FileDialog.h"
 #include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 #include "platform/InstanceMessenger.h"
 #include "platform/RegisteredMessages.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
+#include "ui/FileDialogWnd.h"
 #include "ui/ResourceManager.h"
 #include "ui/ScriptRunner.h"
 #include "ui/SdlBackend.h"
@@ -210,6 +212,13 @@ int RunProgram(const std::vector<std::string>& args) {
         }
         main->CenterWindow();
         ForwardInstanceMessages(messenger, main->GetHWND());
+        // File dialogs: the desktop's when there is a real window, our own over the main window.
+        platform::SetDesktopFileDialogsAllowed(std::string(ui::CurrentBackend().Name()) !=
+                                               "headless");
+        platform::SetOwnFileDialog([owner = main->GetHWND()](platform::FileDialogMode mode,
+                                                             const platform::FileDialogRequest& r) {
+            return ui::CFileDialogWnd::Run(owner, mode, r);
+        });
 
         // A script runs on its own thread, as a user outside the program would act: each action
         // goes through the loop, so a modal window opened by one action does not stop the next.
@@ -233,6 +242,7 @@ int RunProgram(const std::vector<std::string>& args) {
         if (scriptStatus >= 0)
             status = scriptStatus;
         messenger.StopListening();
+        platform::SetOwnFileDialog({});  // its owner window goes next
         // Tear-down: the window (and its threads) first, then the UI resources and the fonts.
         if (ui::IsWindow(main->GetHWND()))
             main->DestroyWindow();

@@ -7,6 +7,7 @@
 
 #include "controls/DeviceKeyButton.h"
 #include "devices/OrvaneMouseDevice.h"
+#include "devices/ProfileBarHookup.h"
 #include "platform/Trace.h"
 #include "ui/BasicControls.h"
 #include "ui/Container.h"
@@ -69,6 +70,8 @@ ui::CControlUI* COrvaneMouseDevice::Find(const std::string& name) const {
 
 void COrvaneMouseDevice::BuildPage() {
     BindMousePage();
+    if (const std::string id = AttachProfileBar(*this); !id.empty())
+        profileId_ = id;
     LoadLightResources();
     InitLightEditor();
 }

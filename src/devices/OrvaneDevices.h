@@ -3,6 +3,7 @@
 // registers itself for its page's notifications and maps its page buttons; their own configuration
 // reads, writes and editors come with each kind's page.
 #include "devices/OrvaneUSBDevice.h"
+#include "devices/ProfileBarHookup.h"
 #include "lighting/LightModeList.h"
 
 namespace dravik {
@@ -18,6 +19,7 @@ class COrvaneDeviceCommon : public COrvaneUSBDevice {
     }
     virtual void BuildPage() {
         MapPageButtons();
+        AttachProfileBar(*this);
         LoadLightResources();
         InitLightEditor();
     }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/PortalFileChooser.h"
 #include "platform/Trace.h"
 
 namespace dravik::platform {
@@ -17,6 +18,16 @@ namespace {
 
 std::mutex gAnswersMutex;
 std::deque<std::optional<std::string>> gAnswers;
+std::mutex gStateMutex;
+OwnFileDialog gOwnDialog;
+bool gDesktopAllowed = true;
+std::string gLastSource = "none";
+
+void SetSource(const char* source) {
+    std::lock_guard lock(gStateMutex);
+    gLastSource = source;
+    Trace("file dialog: answered by %s\n", source);
+}
 
 std::optional<std::optional<std::string>> TakeQueuedAnswer() {
     std::lock_guard lock(gAnswersMutex);
@@ -73,6 +84,88 @@ std::optional<std::string> RunChooser(std::vector<std::string> argv, bool& ran) 
     return text;
 }
 
+using Answer = std::optional<std::filesystem::path>;
+
+// zenity, then kdialog; ran is false when neither is installed.
+Answer AskChooserProgram(FileDialogMode mode, const FileDialogRequest& r, bool& ran) {
+    const bool save = mode == FileDialogMode::Save;
+    std::string pattern = r.filterPattern;
+    for (char& c : pattern)
+        if (c == ';')
+            c = ' ';
+    std::vector<std::string> zenity = {"zenity", "--file-selection", "--title=" + r.title};
+    if (save) {
+        zenity.push_back("--save");
+        const std::filesystem::path start =
+            (r.folder.empty() ? std::filesystem::path() : r.folder) / r.suggestedName;
+        if (!start.empty())
+            zenity.push_back("--filename=" + start.string());
+    } else if (!r.folder.empty()) {
+        zenity.push_back("--filename=" + (r.folder / "").string());
+    }
+    if (!pattern.empty())
+        zenity.push_back("--file-filter=" + r.filterName + " | " + pattern);
+    zenity.push_back("--file-filter=* | *");
+    auto p = RunChooser(zenity, ran);
+    if (ran) {
+        SetSource("zenity");
+        return p ? Answer(*p) : std::nullopt;
+    }
+    const std::string start =
+        (r.folder.empty() ? std::filesystem::path(".") : r.folder) / (save ? r.suggestedName : "");
+    p = RunChooser({"kdialog", save ? "--getsavefilename" : "--getopenfilename", start, pattern,
+                    "--title", r.title},
+                   ran);
+    if (ran) {
+        SetSource("kdialog");
+        return p ? Answer(*p) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Answer AskOwn(FileDialogMode mode, const FileDialogRequest& r) {
+    OwnFileDialog own;
+    {
+        std::lock_guard lock(gStateMutex);
+        own = gOwnDialog;
+    }
+    if (!own) {
+        SetSource("none");
+        Trace("file dialog: no dialog available; cancelled\n");
+        return std::nullopt;
+    }
+    SetSource("own");
+    return own(mode, r);
+}
+
+Answer Ask(FileDialogMode mode, const FileDialogRequest& request) {
+    if (auto queued = TakeQueuedAnswer()) {
+        SetSource("queued");
+        if (!*queued)
+            return std::nullopt;
+        return std::filesystem::path(**queued);
+    }
+    bool desktop;
+    {
+        std::lock_guard lock(gStateMutex);
+        desktop = gDesktopAllowed;
+    }
+    if (!desktop || !HaveDisplay())
+        return AskOwn(mode, request);
+    const PortalAnswer portal = AskPortalFileChooser(mode, request);
+    if (portal.outcome != PortalOutcome::Unavailable) {
+        SetSource("portal");
+        if (portal.outcome == PortalOutcome::Cancelled)
+            return std::nullopt;
+        return std::filesystem::path(portal.path);
+    }
+    bool ran = false;
+    Answer chosen = AskChooserProgram(mode, request, ran);
+    if (ran)
+        return chosen;
+    return AskOwn(mode, request);
+}
+
 }  // namespace
 
 void QueueFileDialogAnswer(std::optional<std::string> answer) {
@@ -80,30 +173,30 @@ void QueueFileDialogAnswer(std::optional<std::string> answer) {
     gAnswers.push_back(std::move(answer));
 }
 
+void SetOwnFileDialog(OwnFileDialog dialog) {
+    std::lock_guard lock(gStateMutex);
+    gOwnDialog = std::move(dialog);
+}
+
+void SetDesktopFileDialogsAllowed(bool allowed) {
+    std::lock_guard lock(gStateMutex);
+    gDesktopAllowed = allowed;
+}
+
+std::string LastFileDialogSource() {
+    std::lock_guard lock(gStateMutex);
+    return gLastSource;
+}
+
 std::optional<std::filesystem::path> AskFileToOpen(const FileDialogRequest& request) {
-    if (auto queued = TakeQueuedAnswer()) {
-        if (!*queued)
-            return std::nullopt;
-        return std::filesystem::path(**queued);
-    }
-    if (!HaveDisplay()) {
-        Trace("file dialog: no display and no queued answer; cancelled");
-        return std::nullopt;
-    }
-    bool ran = false;
-    auto p = RunChooser({"zenity", "--file-selection", "--title=" + request.title,
-                         "--file-filter=" + request.filterName + " | " + request.filterPattern,
-                         "--file-filter=* | *"},
-                        ran);
-    if (!ran)
-        p = RunChooser(
-            {"kdialog", "--getopenfilename", ".", request.filterPattern, "--title", request.title},
-            ran);
-    if (!ran)
-        Trace("file dialog: neither zenity nor kdialog is installed; cancelled");
-    if (!p)
-        return std::nullopt;
-    return std::filesystem::path(*p);
+    return Ask(FileDialogMode::Open, request);
+}
+
+std::optional<std::filesystem::path> AskFileToSave(const FileDialogRequest& request) {
+    Answer chosen = Ask(FileDialogMode::Save, request);
+    if (chosen && !chosen->empty() && !chosen->has_extension() && !request.defaultExtension.empty())
+        *chosen += request.defaultExtension;
+    return chosen;
 }
 
 }  // namespace dravik::platform

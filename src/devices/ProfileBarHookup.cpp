@@ -1,0 +1,33 @@
+#include "devices/ProfileBarHookup.h"
+
+#include "devices/OrvaneUSBDevice.h"
+#include "platform/Trace.h"
+#include "profiles/DeviceProfileUI.h"
+#include "ui/PaintManager.h"
+
+namespace dravik {
+
+CDeviceProfileUI* ProfileBarOf(COrvaneUSBDevice& page) {
+    if (!page.GetManager())
+        return nullptr;
+    return dynamic_cast<CDeviceProfileUI*>(
+        page.GetManager()->FindSubControlByName(&page, "DeviceProfileItem"));
+}
+
+std::string AttachProfileBar(COrvaneUSBDevice& page) {
+    CDeviceProfileUI* bar = ProfileBarOf(page);
+    if (!bar)
+        return {};
+    if (!bar->IsLoaded()) {
+        bar->SetKind(page.GetKind());
+        bar->SetFolders(page.UserDataFolder(), page.DefaultDataFile());
+        const ProfileList::LoadResult r = bar->LoadList();
+        if (r.state == ProfileList::LoadState::Rebuilt)
+            platform::Trace("profile list of %s rebuilt (%d entries refused)\n",
+                            page.GetKindName().c_str(), r.dropped);
+        bar->SelectMenuTab(2);
+    }
+    return bar->GetCurrentProfileId();
+}
+
+}  // namespace dravik

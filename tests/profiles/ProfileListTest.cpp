@@ -1,0 +1,343 @@
+// The profile list against files in a temporary folder: names, limits, identifiers, the list
+// file's repair, and import/export.
+#include <gtest/gtest.h>
+
+#include "ProfileTestSupport.h"
+#include "profiles/JsonFields.h"
+#include "profiles/ProfileList.h"
+#include "profiles/ProfileTransfer.h"
+
+namespace dravik {
+namespace {
+
+using test::Parse;
+using test::Slurp;
+using test::Spit;
+
+class ProfileListTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir_ / "user");
+        Spit(dir_ / "default.Json", R"({"Device":[{"Light":1}],"KeyList":[
+            {"Assignment":1,"DefaultAssignment":1},{"Assignment":2,"DefaultAssignment":2},
+            {"Assignment":3,"DefaultAssignment":3}]})");
+        list_.SetFolders(Folder(), dir_ / "default.Json");
+    }
+    std::filesystem::path Folder() const { return dir_ / "user"; }
+    Json::Value ListFile() const { return platform::ReadJsonFile(Folder() / kProfileListFile); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> n;
+        for (const auto& e : list_.Entries())
+            n.push_back(e.name);
+        return n;
+    }
+    Json::Value Document(int i) const { return platform::ReadJsonFile(list_.DocumentPath(i)); }
+    void WriteList(const std::vector<std::pair<std::string, std::string>>& entries, int select) {
+        Json::Value l;
+        for (const auto& [name, id] : entries) {
+            Json::Value e;
+            e["profilename"] = name;
+            e["profileUUID"] = id;
+            l["profilelist"].append(e);
+            if (IsProfileId(id))
+                platform::WriteJsonFile(Folder() / (id + ".Json"), Parse(R"({"Device":[{}]})"));
+        }
+        l["profileselect"] = select;
+        platform::WriteJsonFile(Folder() / kProfileListFile, l);
+    }
+    size_t FilesIn() const {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(Folder()))
+            ++n;
+        return n;
+    }
+
+    test::TempDir dir_;
+    ProfileList list_;
+};
+
+TEST_F(ProfileListTest, FirstStartMakesOneProfileFromTheDefaultDocument) {
+    const auto r = list_.Load();
+    EXPECT_EQ(r.state, ProfileList::LoadState::Created);
+    ASSERT_EQ(list_.Count(), 1);
+    EXPECT_EQ(list_.Entries()[0].name, "Profile1");
+    EXPECT_TRUE(IsProfileId(list_.SelectedId()));
+    const Json::Value d = Document(0);
+    EXPECT_EQ(d["profilename"].asString(), "Profile1");
+    EXPECT_EQ(d["profileUUID"].asString(), list_.SelectedId());
+    EXPECT_EQ(d["Device"][0]["Light"].asInt(), 1);
+    const Json::Value l = ListFile();
+    EXPECT_EQ(l["profileselect"].asInt(), 0);
+    EXPECT_EQ(l["profilelist"][0]["profileislink"].asInt(), 0);
+    EXPECT_EQ(l["profilelist"][0]["profilelinkmame"].asString(), "");
+}
+
+TEST_F(ProfileListTest, ListOperations) {
+    WriteList({{"Profile1", "2021_03_04_05_06_07_089"}, {"Game", "2021_03_04_05_06_07_090"}}, 1);
+    list_.Load();
+    // Generated names skip every name taken in any case.
+    WriteList({{"Profile1", "2021_03_04_05_06_07_089"},
+               {"profile2", "2021_03_04_05_06_07_090"},
+               {"Game", "2021_03_04_05_06_07_091"},
+               {"Game copy", "2021_03_04_05_06_07_092"}},
+              2);
+    list_.Load();
+    ASSERT_EQ(list_.Add(), 0);
+    EXPECT_EQ(list_.Entries().back().name, "profile3");
+    EXPECT_EQ(list_.Selected(), 2) << "adding leaves the selection alone";
+    ASSERT_EQ(list_.Copy(), 0);
+    EXPECT_EQ(list_.Entries().back().name, "Game copy copy");
+    EXPECT_EQ(Document(list_.Count() - 1)["profilename"].asString(), "Game copy copy");
+    // Identifiers made in one burst are all different files.
+    std::set<std::string> ids;
+    for (const auto& e : list_.Entries())
+        ids.insert(e.id);
+    EXPECT_EQ(ids.size(), list_.Entries().size());
+    // Rename: empty, duplicate in other case, own name, success.
+    EXPECT_EQ(list_.Rename("   "), 2);
+    EXPECT_EQ(list_.Rename("PROFILE1"), 0);
+    EXPECT_EQ(list_.Rename("GAME"), 1) << "its own name in another case is no duplicate";
+    EXPECT_EQ(list_.Rename("Shooter"), 1);
+    EXPECT_EQ(ListFile()["profilelist"][2]["profilename"].asString(), "Shooter");
+    EXPECT_EQ(Document(2)["profilename"].asString(), "Shooter");
+    // Delete the selected profile: the previous one is selected, its document is gone.
+    const auto gone = list_.DocumentPath(2);
+    list_.Delete();
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_EQ(list_.Selected(), 1);
+    EXPECT_EQ(ListFile()["profileselect"].asInt(), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Profile1", "profile2", "Game copy", "profile3",
+                                                 "Game copy copy"}));
+    // Deleting the first selects the new first.
+    list_.Select(0);
+    list_.Delete();
+    EXPECT_EQ(list_.Selected(), 0);
+    EXPECT_EQ(list_.Entries()[0].name, "profile2");
+}
+
+TEST_F(ProfileListTest, TheOnlyProfileIsNotDeleted) {
+    list_.Load();
+    const auto path = list_.DocumentPath(0);
+    list_.Delete();
+    EXPECT_EQ(list_.Count(), 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(ProfileListTest, FiftyProfilesAtMost) {
+    list_.Load();
+    while (list_.Count() < kMaxProfiles)
+        ASSERT_EQ(list_.Add(), 0);
+    const size_t files = FilesIn();
+    EXPECT_EQ(list_.Add(), 1);
+    EXPECT_EQ(list_.Copy(), 1);
+    EXPECT_EQ(list_.Import(Parse(R"({"profilename":"x","profileUUID":"y"})"), "x"), 1);
+    EXPECT_EQ(list_.Count(), kMaxProfiles);
+    EXPECT_EQ(FilesIn(), files);
+}
+
+TEST_F(ProfileListTest, ResetRewritesFromTheDefaultKeepingNameAndIdentifier) {
+    list_.Load();
+    list_.Rename("Mine");
+    platform::WriteJsonFile(list_.DocumentPath(0),
+                            Parse(R"({"Device":[{"Light":9,"CustomEQNameInfo":["a"]}]})"));
+    list_.Reset();
+    Json::Value d = Document(0);
+    EXPECT_EQ(d["Device"][0]["Light"].asInt(), 1);
+    EXPECT_EQ(d["profilename"].asString(), "Mine");
+    EXPECT_EQ(d["profileUUID"].asString(), list_.SelectedId());
+    EXPECT_FALSE(d["Device"][0].isMember("CustomEQNameInfo"));
+    // The headset keeps its custom equaliser.
+    ProfileList headset;
+    headset.SetFolders(Folder(), dir_ / "default.Json", kHeadsetKind);
+    headset.Load();
+    platform::WriteJsonFile(headset.DocumentPath(0),
+                            Parse(R"({"Device":[{"Light":9,"CustomEQNameInfo":["a"]}]})"));
+    headset.Reset();
+    d = platform::ReadJsonFile(headset.DocumentPath(0));
+    EXPECT_EQ(d["Device"][0]["Light"].asInt(), 1);
+    EXPECT_EQ(d["Device"][0]["CustomEQNameInfo"][0].asString(), "a");
+}
+
+TEST_F(ProfileListTest, SelectionOutOfRangeIsClamped) {
+    for (int stored : {7, -3}) {
+        WriteList({{"A", "2021_03_04_05_06_07_089"}, {"B", "2021_03_04_05_06_07_090"}}, stored);
+        const auto r = list_.Load();
+        EXPECT_EQ(r.state, ProfileList::LoadState::Read);
+        EXPECT_EQ(list_.Count(), 2) << "looking up the selection adds nothing";
+        EXPECT_EQ(list_.Selected(), stored > 0 ? 1 : 0);
+    }
+}
+
+TEST_F(ProfileListTest, UnreadableListIsKeptAsideAndRebuiltFromTheDocuments) {
+    WriteList({{"A", "2021_03_04_05_06_07_089"}, {"B", "2021_03_04_05_06_07_090"}}, 1);
+    platform::WriteJsonFile(Folder() / "2021_03_04_05_06_07_089.Json",
+                            Parse(R"({"profilename":"Alpha"})"));
+    Spit(Folder() / kProfileListFile, "{\"profilelist\": [ broken");
+    const auto r = list_.Load();
+    EXPECT_EQ(r.state, ProfileList::LoadState::Rebuilt);
+    ASSERT_FALSE(r.setAside.empty());
+    EXPECT_EQ(Slurp(r.setAside), "{\"profilelist\": [ broken");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "2021_03_04_05_06_07_090"}));
+    // Adding afterwards keeps both.
+    list_.Add();
+    EXPECT_EQ(ListFile()["profilelist"].size(), 3u);
+}
+
+TEST_F(ProfileListTest, AbsentListWithDocumentsIsRebuiltNotReplaced) {
+    platform::WriteJsonFile(Folder() / "2021_03_04_05_06_07_089.Json",
+                            Parse(R"({"profilename":"Kept"})"));
+    const auto r = list_.Load();
+    EXPECT_EQ(r.state, ProfileList::LoadState::Rebuilt);
+    EXPECT_TRUE(r.setAside.empty());
+    EXPECT_EQ(Names(), std::vector<std::string>{"Kept"});
+}
+
+TEST_F(ProfileListTest, EntriesWhoseIdentifierIsNoFileNameAreRefused) {
+    WriteList({{"A", "2021_03_04_05_06_07_089"},
+               {"Evil", "../../escape"},
+               {"Dup", "2021_03_04_05_06_07_089"},
+               {"Empty", ""}},
+              0);
+    const auto r = list_.Load();
+    EXPECT_EQ(r.dropped, 3);
+    EXPECT_FALSE(r.setAside.empty()) << "the list as it was is kept";
+    EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+    EXPECT_EQ(ListFile()["profilelist"].size(), 1u);
+}
+
+TEST(ProfileIdTest, PatternAndUniqueness) {
+    for (const char* good : {"2021_03_04_05_06_07_089", "99999_12_31_23_59_59_999"})
+        EXPECT_TRUE(IsProfileId(good)) << good;
+    for (const char* bad : {"", "default", "2021_03_04_05_06_07_89", "2021_03_04_05_06_07_0890",
+                            "2021-03-04_05_06_07_089", "../2021_03_04_05_06_07_089",
+                            "2021_03_04_05_06_07_08a", "_03_04_05_06_07_089"})
+        EXPECT_FALSE(IsProfileId(bad)) << bad;
+    test::TempDir dir;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 200; ++i) {
+        ids.push_back(NewProfileId(dir.Path(), ids));
+        ASSERT_TRUE(IsProfileId(ids.back())) << ids.back();
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+    // An existing file is skipped too.
+    const std::string next = NewProfileId(dir.Path());
+    test::Spit(dir.Path() / (next + ".Json"), "{}");
+    EXPECT_NE(NewProfileId(dir.Path()), next);
+}
+
+TEST(ProfileNameTest, TypedNamesAndShownNames) {
+    struct Case {
+        const char* name;
+        TypedNameCheck expected;
+    } cases[] = {
+        {"", TypedNameCheck::Empty},
+        {"Sixteen_bytes_ok", TypedNameCheck::Ok},
+        {"Seventeen_bytes_x", TypedNameCheck::TooLong},
+        {"游戏配置文件一二三四", TypedNameCheck::TooLong},  // ten CJK characters: 20 bytes
+        {"游戏配置文件一二", TypedNameCheck::Ok},           // eight: 16 bytes
+        {"游戏配置文件一a", TypedNameCheck::Ok},            // 14 + 1
+        {"游戏配置文件一二a", TypedNameCheck::TooLong},     // 16 + 1
+        {"my game", TypedNameCheck::Forbidden},
+        {"a/b", TypedNameCheck::Forbidden},
+        {"a=b", TypedNameCheck::Forbidden},
+        {"50%", TypedNameCheck::Forbidden},
+        {"ok-name_1", TypedNameCheck::Ok},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckTypedName(c.name), c.expected) << c.name;
+    EXPECT_EQ(GbkByteCount("é"), 2u);           // in GBK
+    EXPECT_EQ(GbkByteCount("\U0001F600"), 1u);  // not in GBK: one '?'
+    EXPECT_EQ(ShownProfileName("ok\xff\xc3("), "ok\xEF\xBF\xBD\xEF\xBF\xBD(");
+    EXPECT_EQ(ShownProfileName("\xed\xa0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(ShownProfileName("游戏"), "游戏");
+}
+
+TEST_F(ProfileListTest, ImportNamesAndRefusedFiles) {
+    list_.Load();
+    list_.Rename("game");
+    list_.Import(Parse(R"({"profilename":"x","profileUUID":"y"})"), "game(1)");
+    const size_t files = FilesIn();
+    const std::string listBefore = Slurp(Folder() / kProfileListFile);
+    struct Refused {
+        const char* text;
+        ImportRefusal why;
+    } refused[] = {
+        {"not json", ImportRefusal::Unreadable},
+        {"[1,2]", ImportRefusal::NotObject},
+        {R"({"profilename":"a"})", ImportRefusal::NoProfileNames},
+        {R"({"profilename":5,"profileUUID":"u"})", ImportRefusal::NoProfileNames},
+        {R"({"profilename":"a","profileUUID":null})", ImportRefusal::NoProfileNames},
+    };
+    for (const auto& c : refused) {
+        Spit(dir_ / "in.json", c.text);
+        EXPECT_EQ(ReadImportDocument(dir_ / "in.json", dir_ / "default.Json").refusal, c.why)
+            << c.text;
+    }
+    // Too large: refused unread.
+    Spit(dir_ / "big.json", "{\"profilename\":\"a\",\"profileUUID\":\"b\",\"pad\":\"" +
+                                std::string(kMaxImportBytes, 'x') + "\"}");
+    EXPECT_EQ(ReadImportDocument(dir_ / "big.json", dir_ / "default.Json").refusal,
+              ImportRefusal::Unreadable);
+    EXPECT_EQ(ReadImportDocument(dir_ / "missing.json", dir_ / "default.Json").refusal,
+              ImportRefusal::Unreadable);
+    EXPECT_EQ(FilesIn(), files);
+    EXPECT_EQ(Slurp(Folder() / kProfileListFile), listBefore);
+
+    // Accepted: a short key list is padded from the default, a bad entry replaced.
+    Spit(dir_ / "game.json", R"({"profilename":"Theirs","profileUUID":"../../x",
+        "Device":[{"Light":7}],"KeyList":[{"Assignment":9},"junk"]})");
+    ImportedProfile in = ReadImportDocument(dir_ / "game.json", dir_ / "default.Json");
+    ASSERT_EQ(in.refusal, ImportRefusal::None);
+    EXPECT_EQ(in.baseName, "game");
+    ASSERT_EQ(list_.Import(in.document, in.baseName), 0);
+    EXPECT_EQ(list_.Entries().back().name, "game(1)(2)");
+    const Json::Value d = Document(list_.Count() - 1);
+    EXPECT_EQ(d["profileUUID"].asString(), list_.Entries().back().id);
+    EXPECT_TRUE(IsProfileId(d["profileUUID"].asString()));
+    EXPECT_EQ(d["Device"][0]["Light"].asInt(), 7);
+    ASSERT_EQ(d["KeyList"].size(), 3u);
+    EXPECT_EQ(d["KeyList"][0]["Assignment"].asInt(), 9);
+    EXPECT_EQ(d["KeyList"][0]["DefaultAssignment"].asInt(), 1);
+    EXPECT_EQ(d["KeyList"][1]["Assignment"].asInt(), 2);
+    EXPECT_EQ(d["KeyList"][2]["Assignment"].asInt(), 3);
+    // A long key list is cut.
+    Spit(dir_ / "long.json", R"({"profilename":"a","profileUUID":"b","KeyList":[
+        {"Assignment":5},{"Assignment":5},{"Assignment":5},{"Assignment":5},{"Assignment":5}]})");
+    in = ReadImportDocument(dir_ / "long.json", dir_ / "default.Json");
+    EXPECT_EQ(in.document["KeyList"].size(), 3u);
+}
+
+TEST_F(ProfileListTest, ExportRoundTrip) {
+    list_.Load();
+    list_.Rename("Mine");
+    const auto source = list_.DocumentPath(0);
+    const std::string stored = Slurp(source);
+    EXPECT_EQ(WithExportExtension(dir_ / "out"), dir_ / "out.json");
+    EXPECT_EQ(WithExportExtension(dir_ / "out.JSON"), dir_ / "out.JSON");
+    EXPECT_EQ(ExportProfileDocument(source, dir_ / "out.json"), ExportResult::Written);
+    EXPECT_EQ(Slurp(dir_ / "out.json"), stored);
+    // Onto its own source, also through another spelling of the path: refused, source intact.
+    EXPECT_EQ(ExportProfileDocument(source, source), ExportResult::SameFile);
+    EXPECT_EQ(ExportProfileDocument(source, Folder() / "." / source.filename()),
+              ExportResult::SameFile);
+    EXPECT_EQ(Slurp(source), stored);
+    EXPECT_EQ(ExportProfileDocument(Folder() / "none.Json", dir_ / "x.json"),
+              ExportResult::SourceMissing);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "x.json"));
+    // Back in: a second profile equal to the first but its name and identifier.
+    const ImportedProfile in = ReadImportDocument(dir_ / "out.json", dir_ / "default.Json");
+    ASSERT_EQ(in.refusal, ImportRefusal::None);
+    ASSERT_EQ(list_.Import(in.document, in.baseName), 0);
+    EXPECT_EQ(list_.Entries().back().name, "out");
+    Json::Value a = Document(0), b = Document(1);
+    EXPECT_NE(a["profileUUID"], b["profileUUID"]);
+    for (Json::Value* v : {&a, &b}) {
+        v->removeMember("profilename");
+        v->removeMember("profileUUID");
+    }
+    EXPECT_EQ(a, b);
+}
+
+}  // namespace
+}  // namespace dravik
