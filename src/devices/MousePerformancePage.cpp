@@ -135,9 +135,18 @@ void COrvaneMouseDevice::BindMousePage() {
 
 void COrvaneMouseDevice::SelectFunctionPage(int type) {
     COrvaneUSBDevice::SelectFunctionPage(type);
+    // The function tabs choose the page: lighting and keys show the picture page; performance
+    // (4) and pointer (5) show the settings pages, whose own tabs appear only there.
+    const bool settings = type == 4 || type == 5;
+    if (ui::CControlUI* row = Find(kSettingsOptions))
+        row->SetVisible(settings);
+    if (ui::CControlUI* pictureTab = Find(Numbered(kSettingsOption, 0)))
+        pictureTab->SetVisible(!settings);
     if (type == 4)
         SelectSettingsTab(kMousePerformancePage);
-    else if (type != 3 && type != 5 && type != 8 && type != 9)
+    else if (type == 5)
+        SelectSettingsTab(kMousePerformancePage + 1);
+    else if (type != 3 && type != 8 && type != 9)
         SelectSettingsTab(0);
 }
 

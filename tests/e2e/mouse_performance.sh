@@ -12,6 +12,7 @@ cat > change.script <<'SCRIPT'
 waitfor device_option_mouse visible true 5000
 # The emulated mouse's own values: polling option 3, lift-off as the profile has it.
 waitfor polling_rate_option_3 selected true 5000
+click system_Op_tab
 click mouse_device_seting_option_1
 waitfor DPI_slider_1 visible true 2000
 # Code 20 of the emulated sensor (0x3104) is 50 x 20 + 300 DPI.

@@ -9,6 +9,7 @@ export XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$
 cat > colour.script <<'SCRIPT'
 waitfor device_option_mouse visible true 5000
 waitfor polling_rate_option_3 selected true 5000
+click system_Op_tab
 click mouse_device_seting_option_1
 waitfor DPI_color_option_1 visible true 2000
 click DPI_color_option_1

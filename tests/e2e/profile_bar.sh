@@ -19,6 +19,7 @@ waitfor No_device_Link visible false 15000
 message 0xC11 1 0
 expect device_profile_combo count 1
 expect device_profile_name_edit text Profile1
+click system_Op_tab
 click mouse_device_seting_option_1
 waitfor polling_rate_option_3 selected true 5000
 click polling_rate_option_1

@@ -48,6 +48,7 @@ waitfor device_option_MousePad visible true 5000
 waitfor device_option_keyboard visible true 5000
 click device_option_mouse/device_select
 $(shot mouse-main)
+click system_Op_tab
 click mouse_device_seting_option_1
 $(shot mouse-performance)
 click mouse_device_seting_option_2
@@ -64,6 +65,7 @@ waitfor device_update_list_info visible true 3000
 wait 300
 $(shot settings)" --demo
         run palette "waitfor device_option_mouse visible true 5000
+click system_Op_tab
 click mouse_device_seting_option_1
 waitfor DPI_color_option_1 visible true 2000
 click DPI_color_option_1
