@@ -779,6 +779,7 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
         case ui::WM_DESTROY:
             platform::Trace("退出测试");
             ShowWindow(false);
+            CloseChildWindows();  // their workers end with the program, even mid-dialog
             if (hook_)
                 hook_->Uninstall();
             TearDown();

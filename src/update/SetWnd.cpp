@@ -96,6 +96,13 @@ void CSetWnd::Open(OpenArgs args, ui::HWND& heldHandle) {
     }
     wnd->ShowModal();  // the window deletes itself when destroyed
     heldHandle = 0;
+    // The program quit while the window was open (its loop ended without closing it): its
+    // workers end now, and the window goes with them.
+    if (ui::IsWindow(h))
+        if (auto* still = dynamic_cast<CSetWnd*>(ui::WindowFromHandle(h))) {
+            still->StopWorkers();
+            still->DestroyWindow();
+        }
 }
 
 void CSetWnd::InitWindow() {
