@@ -49,8 +49,8 @@ class ReviewingPainter : public CairoPainter {
   private:
     bool Checked(const std::string& image, bool drawn) {
         if (!drawn)
-            if (auto spec = ParseImageString(image))
-                findings_.push_back("image " + spec->file + " could not be loaded");
+            if (auto parsed = ParseImageString(image))
+                findings_.push_back("image " + parsed->file + " could not be loaded");
         return drawn;
     }
     double scale_;

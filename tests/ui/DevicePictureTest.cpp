@@ -59,12 +59,13 @@ TEST(DevicePicture, KeyAndLedButtonsSitOnTheDrawnParts) {
             return n.attribute("name").value() == std::string(page.panel);
         });
         ASSERT_TRUE(panel) << page.panel;
-        auto spec = ParseImageString(panel.attribute("bkimage").value());
-        ASSERT_TRUE(spec && spec->file.ends_with(".svg")) << page.panel;
-        const std::string image =
-            "file='" + (kSkin / spec->file).string() + "' dest='" +
-            std::to_string(spec->dest->left) + "," + std::to_string(spec->dest->top) + "," +
-            std::to_string(spec->dest->right) + "," + std::to_string(spec->dest->bottom) + "'";
+        auto picture = ParseImageString(panel.attribute("bkimage").value());
+        ASSERT_TRUE(picture && picture->file.ends_with(".svg")) << page.panel;
+        const std::string image = "file='" + (kSkin / picture->file).string() + "' dest='" +
+                                  std::to_string(picture->dest->left) + "," +
+                                  std::to_string(picture->dest->top) + "," +
+                                  std::to_string(picture->dest->right) + "," +
+                                  std::to_string(picture->dest->bottom) + "'";
         for (double scale : {1.0, 1.5}) {
             const int w = static_cast<int>(std::lround(440 * scale));
             const int h = static_cast<int>(std::lround(560 * scale));
