@@ -2,20 +2,9 @@
 
 #include <strings.h>
 
-#include <cctype>
-
 #include "ui/Control.h"
 
 namespace dravik {
-
-std::pair<std::string, int> SplitNumberedName(const std::string& name) {
-    size_t start = name.size();
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1])))
-        --start;
-    if (start == name.size() || name.size() - start > 6)
-        return {name, -1};
-    return {name.substr(0, start), std::stoi(name.substr(start))};
-}
 
 void RouteTable::Exact(const std::string& name, std::string owner, Handler h, bool caseSensitive) {
     rows_.push_back({name, false, caseSensitive, std::move(owner), std::move(h)});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/Events.h"
+#include "ui/NumberedName.h"
 
 namespace dravik {
 
@@ -43,7 +44,6 @@ class RouteTable {
     std::vector<Route> rows_;
 };
 
-// Splits "light_12" into {"light_", 12}; number -1 when the name has no trailing digits.
-std::pair<std::string, int> SplitNumberedName(const std::string& name);
+using ui::SplitNumberedName;
 
 }  // namespace dravik

@@ -13,6 +13,7 @@
 #include "ui/Container.h"
 #include "ui/DisplayBackend.h"
 #include "ui/ListControls.h"
+#include "ui/NumberedName.h"
 
 namespace dravik {
 namespace {
@@ -22,15 +23,6 @@ constexpr const char* kSettingsOptions = "mouse_option_layout";
 constexpr const char* kSettingsOption = "mouse_device_seting_option_";
 constexpr int kKelvoDpiMin = 200;
 constexpr int kKelvoDpiMax = 6500;
-
-std::pair<std::string, int> SplitName(const std::string& name) {
-    size_t start = name.size();
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1])))
-        --start;
-    if (start == name.size() || name.size() - start > 6)
-        return {name, -1};
-    return {name.substr(0, start), std::stoi(name.substr(start))};
-}
 
 std::string Numbered(const char* prefix, int i) {
     return prefix + std::to_string(i);
@@ -111,7 +103,7 @@ void COrvaneMouseDevice::BindMousePage() {
                 auto* button = dynamic_cast<CDeviceKeyButtonUI*>(panel->GetItemAt(i));
                 if (!button || button->GetClass() != "DeviceKeyButton")
                     continue;
-                auto [prefix, n] = SplitName(button->GetName());
+                auto [prefix, n] = ui::SplitNumberedName(button->GetName());
                 if (prefix == "key_" && n >= 0 && static_cast<size_t>(n) < keyButtons_.size()) {
                     keyButtons_[n] = button;
                 } else if (prefix == "light_0_" && n >= 0) {
@@ -123,7 +115,7 @@ void COrvaneMouseDevice::BindMousePage() {
                     if (!previewPanel_)
                         previewPanel_ = panel;
                 } else if (!bindLight(button, prefix, n)) {
-                    auto [dataPrefix, dn] = SplitName(button->GetUserData());
+                    auto [dataPrefix, dn] = ui::SplitNumberedName(button->GetUserData());
                     bindLight(button, dataPrefix, dn);
                 }
                 if (button->GetToolTip() == "logo")

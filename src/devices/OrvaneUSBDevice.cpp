@@ -1,7 +1,6 @@
 #include "devices/OrvaneUSBDevice.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "controls/DeviceKeyButton.h"
 #include "discovery/DeviceOption.h"
@@ -10,22 +9,12 @@
 #include "platform/Folders.h"
 #include "platform/Trace.h"
 #include "protocol/CommandSet.h"
+#include "ui/NumberedName.h"
 #include "ui/PaintManager.h"
 #include "ui/Window.h"
 
 namespace dravik {
 namespace {
-
-// "light_12" → {"light_", 12}; a name without trailing digits gives number -1.
-std::pair<std::string, int> SplitName(const std::string& name) {
-    size_t end = name.size();
-    size_t start = end;
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1])))
-        --start;
-    if (start == end || end - start > 6)
-        return {name, -1};
-    return {name.substr(0, start), std::stoi(name.substr(start))};
-}
 
 uint32_t PackEntry(Rgb c, uint8_t level) {
     return uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{level} << 24;
@@ -150,7 +139,7 @@ void COrvaneUSBDevice::MapPageButtons() {
         auto* button = dynamic_cast<CDeviceKeyButtonUI*>(panel->GetItemAt(i));
         if (!button || button->GetClass() != "DeviceKeyButton")
             continue;
-        auto [prefix, number] = SplitName(button->GetName());
+        auto [prefix, number] = ui::SplitNumberedName(button->GetName());
         if (number < 0)
             continue;
         if (prefix == "key_" && static_cast<size_t>(number) < keyButtons_.size()) {
