@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "TestCanvas.h"
 #include "UiTestSupport.h"
 #include "ui/Automation.h"
 #include "ui/CairoPainter.h"
@@ -12,41 +13,9 @@
 
 using namespace dravik;
 using namespace dravik::ui;
+using dravik::test::TestCanvas;
 
 namespace {
-
-// A white canvas and the bounding box of what was drawn on it.
-class Canvas {
-  public:
-    Canvas(int w, int h) : s_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {
-        cr_ = cairo_create(s_);
-        cairo_set_source_rgb(cr_, 1, 1, 1);
-        cairo_paint(cr_);
-    }
-    ~Canvas() {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(s_);
-    }
-    cairo_t* Cr() { return cr_; }
-    uint32_t Pixel(int x, int y) {
-        cairo_surface_flush(s_);
-        return *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s_) +
-                                                  y * cairo_image_surface_get_stride(s_) + x * 4);
-    }
-    Rect Ink() {
-        Rect r{1 << 20, 1 << 20, -1, -1};
-        for (int y = 0; y < cairo_image_surface_get_height(s_); ++y)
-            for (int x = 0; x < cairo_image_surface_get_width(s_); ++x)
-                if (Pixel(x, y) != 0xFFFFFFFFu)
-                    r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1),
-                         std::max(r.bottom, y + 1)};
-        return r;
-    }
-
-  private:
-    cairo_surface_t* s_;
-    cairo_t* cr_;
-};
 
 const FontInfo kFont{"Noto Sans", 14, false, false, false};
 
@@ -71,7 +40,7 @@ TEST(Renderer, TextIsPlacedByItsAlignmentAndWrapsOnlyWhenAsked) {
         {"bottom", "ab", DT_BOTTOM, [](const Rect& i) { return i.bottom >= 74 && i.top > 50; }},
     };
     for (const auto& c : cases) {
-        Canvas canvas(160, 100);
+        TestCanvas canvas(160, 100);
         CairoPainter painter(canvas.Cr());
         painter.DrawText({0, 0, 120, 80}, c.text, 0xFF000000, kFont, c.style);
         Rect ink = canvas.Ink();
@@ -83,7 +52,7 @@ TEST(Renderer, TextIsPlacedByItsAlignmentAndWrapsOnlyWhenAsked) {
 TEST(Renderer, SkinSizesGrowWithTheDpi) {
     // A border of 2 at 96 DPI is 3 pixels wide at 144.
     for (double scale : {1.0, 1.5}) {
-        Canvas canvas(40, 40);
+        TestCanvas canvas(40, 40);
         CairoPainter painter(canvas.Cr(), scale);
         painter.DrawBorder({0, 0, 40, 40}, 0xFFFF0000, 2, 0, 0);
         EXPECT_EQ(canvas.Pixel(1, 20), 0xFFFF0000u) << scale;

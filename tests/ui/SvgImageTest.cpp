@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "TestCanvas.h"
 #include "platform/Trace.h"
 #include "support/TempDir.h"
 #include "ui/CairoPainter.h"
@@ -13,47 +14,9 @@
 
 using namespace dravik;
 using namespace dravik::ui;
+using dravik::test::TestCanvas;
 
 namespace {
-
-// A white canvas whose pixels tell how much black covers them.
-class Canvas {
-  public:
-    Canvas(int w, int h) : s_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {
-        cr_ = cairo_create(s_);
-        cairo_set_source_rgb(cr_, 1, 1, 1);
-        cairo_paint(cr_);
-    }
-    ~Canvas() {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(s_);
-    }
-    cairo_t* Cr() { return cr_; }
-    // 0 for white, 1 for black (the green channel of an opaque grey).
-    double Darkness(int x, int y) {
-        cairo_surface_flush(s_);
-        uint32_t p = *reinterpret_cast<const uint32_t*>(
-            cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_) + x * 4);
-        return 1.0 - ((p >> 8) & 0xFF) / 255.0;
-    }
-    // Summed darkness along row y: the drawn width of a vertical line in device pixels.
-    double RowInk(int y) {
-        double sum = 0;
-        for (int x = 0; x < cairo_image_surface_get_width(s_); ++x)
-            sum += Darkness(x, y);
-        return sum;
-    }
-    bool Blank() {
-        for (int y = 0; y < cairo_image_surface_get_height(s_); ++y)
-            if (RowInk(y) != 0)
-                return false;
-        return true;
-    }
-
-  private:
-    cairo_surface_t* s_;
-    cairo_t* cr_;
-};
 
 // A 20x20 picture (96-DPI units) with a 1-unit black line at x = 10..11.
 const char* kLineSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">
@@ -100,7 +63,7 @@ TEST_F(SvgImage, AOneUnitLineIsOneDevicePixelAt96AndOneAndAHalfAt144) {
          2},
     };
     for (const auto& c : cases) {
-        Canvas canvas(40, 40);
+        TestCanvas canvas(40, 40);
         CairoPainter painter(canvas.Cr(), c.scale);
         ASSERT_TRUE(painter.DrawImage(c.rc, c.image)) << c.image;
         EXPECT_NEAR(canvas.RowInk(5), c.width, 0.1) << c.image << " at " << c.scale;
@@ -116,7 +79,7 @@ TEST_F(SvgImage, NineSliceCornersAreInUnitsAndGrowWithTheDpi) {
     // 2 units (3 device pixels at 144 DPI) however far the picture is stretched.
     Write("frame.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
       <rect x="1" y="1" width="8" height="8" fill="none" stroke="#000" stroke-width="2"/></svg>)");
-    Canvas canvas(100, 60);
+    TestCanvas canvas(100, 60);
     CairoPainter painter(canvas.Cr(), 1.5);
     ASSERT_TRUE(
         painter.DrawImage({0, 0, 90, 60}, "file='" + File("frame.svg") + "' corner='2,2,2,2'"));
@@ -127,7 +90,7 @@ TEST_F(SvgImage, NineSliceCornersAreInUnitsAndGrowWithTheDpi) {
 
 TEST_F(SvgImage, ASecondPaintRendersNothingNew) {
     const std::string image = "file='" + File("line.svg") + "'";
-    Canvas canvas(40, 40);
+    TestCanvas canvas(40, 40);
     CairoPainter at96(canvas.Cr(), 1.0), at144(canvas.Cr(), 1.5);
     size_t before = SvgRasterCount();
     ASSERT_TRUE(at96.DrawImage({0, 0, 20, 20}, image));
@@ -147,7 +110,7 @@ TEST_F(SvgImage, AMissingOrBrokenFileIsTracedOnceAndDrawnAsNothing) {
     Write("empty.svg", "");
     for (const char* name : {"missing.svg", "broken.svg", "empty.svg"}) {
         platform::TraceCapture trace;
-        Canvas canvas(40, 40);
+        TestCanvas canvas(40, 40);
         CairoPainter painter(canvas.Cr(), 1.5);
         const std::string image = "file='" + File(name) + "'";
         EXPECT_FALSE(painter.DrawImage({0, 0, 30, 30}, image)) << name;
@@ -170,7 +133,7 @@ TEST_F(SvgImage, PngStaysSupportedWithSourceInImagePixels) {
     cairo_destroy(cr);
     cairo_surface_write_to_png(png, File("half.png").c_str());
     cairo_surface_destroy(png);
-    Canvas canvas(40, 40);
+    TestCanvas canvas(40, 40);
     CairoPainter painter(canvas.Cr(), 1.5);
     ASSERT_TRUE(
         painter.DrawImage({0, 0, 20, 20}, "file='" + File("half.png") + "' source='2,0,4,2'"));
