@@ -177,8 +177,12 @@ void DeviceDiscovery::ShowTab(int index, bool visible, bool select) {
 void DeviceDiscovery::AfterVisibilityChange() {
     const int visible = CountVisibleTabs();
     if (visible == 0) {
-        if (auto* power = dynamic_cast<ui::CTabLayoutUI*>(Find(kPowerSwitch)))
+        // The battery of a device that is gone would still show its last reading: with no device
+        // there is no power bar at all. Showing a tab again brings it back.
+        if (auto* power = dynamic_cast<ui::CTabLayoutUI*>(Find(kPowerSwitch))) {
             power->SelectItem(0);
+            power->SetVisible(false);
+        }
         if (auto* pages = dynamic_cast<ui::CTabLayoutUI*>(Find(kPageSwitch)))
             pages->SelectItem(0);
     }
