@@ -134,12 +134,19 @@ void COrvaneMouseDevice::SelectFunctionPage(int type) {
         row->SetVisible(settings);
     if (ui::CControlUI* pictureTab = Find(Numbered(kSettingsOption, 0)))
         pictureTab->SetVisible(!settings);
-    if (type == 4)
+    if (type == 4) {
         SelectSettingsTab(kMousePerformancePage);
-    else if (type == 5)
+    } else if (type == 5) {
         SelectSettingsTab(kMousePerformancePage + 1);
-    else if (type != 3 && type != 8 && type != 9)
+    } else {
         SelectSettingsTab(0);
+        // Macros (3) and recoil (9) are pages of the function switch beside the picture; the
+        // other kinds were placed on the key-function switch by the shared step above.
+        const int page = type == 3 ? kMouseMacroPage : type == 9 ? kMouseRecoilPage : -1;
+        if (auto* functions = FindAs<ui::CTabLayoutUI>("device_function_switch");
+            functions && page > 0)
+            functions->SelectItem(page);
+    }
 }
 
 void COrvaneMouseDevice::SelectSettingsTab(int n) {
