@@ -14,6 +14,7 @@
 #include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceOption.h"
 #include "discovery/MpDevicePower.h"
+#include "keyset/KeySetControl.h"
 #include "lighting/LightControl.h"
 #include "profiles/DeviceProfileUI.h"
 #include "ui/DialogBuilder.h"
@@ -41,7 +42,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CAudioRecordUI", [] { return new CAudioRecordUI; }},
         {"CLightControlUI", [] { return new lighting::CLightControlUI; }},
         {"CMacroControlUI", {}},
-        {"CKeySetControlUI", {}},
+        {"CKeySetControlUI", [] { return new CKeySetControlUI; }},
         {"CDeviceProfileUI", [] { return new CDeviceProfileUI; }},
         {"CShootControlUI", {}},
         {"CMagicControlUI", {}},

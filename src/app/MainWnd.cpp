@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "app/ControlRegistry.h"
+#include "app/KeySetRoutes.h"
 #include "app/MouseRoutes.h"
 #include "app/ProfileRoutes.h"
 #include "app/RegisteredMessageTable.h"
@@ -249,6 +250,7 @@ void CMainWnd::BuildRoutes() {
     cb.Exact("custom_eq_name_combo", "headset editors");
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
     BindProfileRoutes(c, *this);
+    BindKeySetRoutes({&c, &s, &k, &setFocusRoutes_, &cb}, *this);
 
     lightRoutes_ = std::make_unique<lighting::LightRoutes>(lighting::LightRoutes::Host{
         [this] { return lighting::DeviceSetsOf(discovery_); }, [this] { return screen_; }});
@@ -290,6 +292,8 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
         moveValueRoutes_.Dispatch(msg, true);
     } else if (type == "killfocus") {
         killFocusRoutes_.Dispatch(msg, true);
+    } else if (type == "setfocus") {
+        setFocusRoutes_.Dispatch(msg, true);
     } else if (type == "itemselect") {
         comboRoutes_.Dispatch(msg, true);
     } else if (type == "colorchanged") {
@@ -347,6 +351,7 @@ void CMainWnd::StartupContinuation() {
     discovery_.SetWindow(GetHWND());
     discovery_.Init();
     discovery_.CreateStartupPages();
+    AttachKeySetEditor(*this);
     // DPI stage colours are chosen in the palette window, as lighting colours are.
     for (COrvaneUSBDevice* d : discovery_.Mice())
         if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(d))
@@ -656,6 +661,8 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             SetWindowActiveAll(windowActive_);
             if (hook_)
                 hook_->OnWindowActive(windowActive_ != 0);
+            if (!windowActive_)
+                EndKeyCapture(*this);
             handled = false;
             return 0;
         case ui::WM_MOUSEHOVER:
@@ -736,6 +743,8 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
         case ui::WM_SHOWWINDOW:
             if (!wParam && hook_)
                 hook_->OnWindowActive(false);  // hidden: no keyboard grab
+            if (!wParam)
+                EndKeyCapture(*this);
             handled = false;
             return 0;
         case ui::kMenuCommandMessage: {

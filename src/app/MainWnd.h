@@ -149,7 +149,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     DeviceDiscovery discovery_;
     std::array<std::unique_ptr<platform::WorkerThread>, kThreadSlots> threads_;
     RouteTable clickRoutes_, selectRoutes_, valueRoutes_, moveValueRoutes_, killFocusRoutes_,
-        comboRoutes_;
+        comboRoutes_, setFocusRoutes_;
     std::array<ui::CControlUI*, 9> titleButtons_{};
     std::function<void(int)> applyLanguage_;
     Broadcaster broadcast_;

@@ -66,6 +66,7 @@ void COrvaneMouseDevice::BuildPage() {
         profileId_ = id;
     LoadLightResources();
     InitLightEditor();
+    BindKeyPanel();
 }
 
 void COrvaneMouseDevice::BindMousePage() {
@@ -286,6 +287,8 @@ int COrvaneMouseDevice::GetSleep(const std::string& name) const {
 
 int32_t COrvaneMouseDevice::RefreshPage() {
     LoadLightResources();
+    SyncKeyPanel();
+    ShowKeyList();
     const uint16_t sensor = info_.SensorId();
     const size_t shown = std::min<size_t>(stages_.size(), kMouseStageCount);
     for (size_t i = 0; i < shown; ++i)

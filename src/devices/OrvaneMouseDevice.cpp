@@ -115,6 +115,7 @@ int32_t COrvaneMouseDevice::LoadCurrentProfile() {
     LoadFromProfile();
     stages_ = profile_.ReadDpiStages();
     settings_ = profile_.ReadMouseSettings();
+    SyncKeyPanel();
     return 1;
 }
 
@@ -149,7 +150,7 @@ int32_t COrvaneMouseDevice::LoadLightResources() {
     // The mode list of the lighting model; read-back translates the device's codes through it.
     COrvaneDeviceCommon::LoadLightResources();
     modeCodes_ = lightModes_.codes;
-    macroNames_.assign(MacroCount(UserDataFolder()), std::string());
+    macroNames_ = ReadMacroNames(UserDataFolder());
     return 1;
 }
 

@@ -25,6 +25,7 @@ namespace dravik {
 namespace ui {
 class CTabLayoutUI;
 }
+class CKeySetControlUI;
 
 inline constexpr uint16_t kNotifyMouseHit = 0x0403;
 inline constexpr uint32_t kPreviewStopBoundMs = 1000;
@@ -121,6 +122,25 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     using ColorChooser = std::function<bool(uint32_t current, uint32_t& chosen)>;
     void SetColorChooser(ColorChooser chooser) { chooseColor_ = std::move(chooser); }
 
+    // Key assignment (MouseKeyPage.cpp).
+    enum class KeySelect { Selected, LeftButtonKept, Ignored };
+    // Key n becomes the edited key unless it is the mouse's only left button.
+    KeySelect SelectKey(int n);
+    int SelectedKey() const { return selectedKey_; }
+    // The selected key's record (nothing without a valid selection); the profile data follows.
+    void SetKey(const KeyRecord& record);
+    // Names the keys' functions in the editor's key list and on the picture's key buttons.
+    void ShowKeyList();
+    // Stores the keys in the profile file, sends the macros they use, writes the key image;
+    // 0 when everything reached the device.
+    int32_t SaveKeysToDevice();
+    CKeySetControlUI* KeyPanel() const;
+    const std::vector<std::string>& MacroNames() const { return macroNames_; }
+    // Where the page's messages go (language key and the number for its "%d"); the main window
+    // shows them.
+    using MessageSink = std::function<void(const std::string& key, int number)>;
+    void SetMessageSink(MessageSink sink) { tell_ = std::move(sink); }
+
     // Light preview.
     bool PreviewRunning() const;
     void StopPreview();
@@ -134,6 +154,10 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
 
   private:
     void BindMousePage();
+    void BindKeyPanel();
+    // The editor follows the page's macro names and key records after a reload.
+    void SyncKeyPanel();
+    void Tell(const std::string& key, int number = 0);
     void StartPreview();
     void PreviewBody(platform::WorkerThread& self);
     void ApplyPerformance(bool stages);
@@ -171,6 +195,9 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     std::vector<KeyRecord> keys_;
     std::vector<int> modeCodes_;
     std::vector<std::string> macroNames_;
+    int selectedKey_ = -1;
+    std::vector<std::string> keyLabels_;  // the key list's function names as last shown
+    MessageSink tell_;
     ColorChooser chooseColor_;
     platform::DesktopSettingsLauncher launcher_;
     bool paletteOpen_ = false;
