@@ -162,13 +162,16 @@ int32_t COrvaneMouseDevice::SaveKeysToDevice() {
     }
     const int32_t written = WriteKeyImage(0, &deviceKeys);
     ShowKeyList();
+    CKeySetControlUI* panel = KeyPanel();
+    if (panel && (written != 1 || download != 0))
+        panel->MarkChanged();  // the device does not hold the keys yet: saving stays offered
     if (written != 1) {
         Tell("keyset_write_failed");
         return written == 0 ? -1 : written;
     }
     if (download != 0)
         return download;  // the keys are there, their macros are not: still to be saved
-    if (CKeySetControlUI* panel = KeyPanel())
+    if (panel)
         panel->MarkSaved();
     return 0;
 }

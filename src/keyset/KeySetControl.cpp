@@ -203,6 +203,7 @@ void CKeySetControlUI::Load(const KeyRecord& record, const std::string& keyName)
 bool CKeySetControlUI::Show(const KeyHalf& half) {
     const uint8_t t = half.type, a = half.param1, b = half.param2;
     int kind = -1;
+    ShowMacroRepeat(false);  // only a macro repeated a number of times shows its count
     if (t == KF_NONE || half.Function() == record_.factory.Function()) {
         kind = kFunctionDefault;
     } else {
