@@ -537,7 +537,7 @@ void CKeySetControlUI::ShowKeyList(const std::vector<KeyListRow>& rows, int sele
         list->RemoveAll();
         for (size_t i = 0; i < rows.size(); ++i) {
             auto* row = new ui::CListContainerElementUI;
-            row->SetAttribute("height", "40");
+            row->SetAttribute("height", "44");
             row->SetAttribute("inset", "8,3,8,3");
             row->SetAttribute("borderround", "4,4");
             auto* column = new ui::CVerticalLayoutUI;
@@ -546,7 +546,7 @@ void CKeySetControlUI::ShowKeyList(const std::vector<KeyListRow>& rows, int sele
             key->SetAttribute("font", "8");
             key->SetAttribute("textcolor", "#FFB0B4BA");
             auto* function = new ui::CLabelUI;
-            function->SetAttribute("height", "18");
+            function->SetAttribute("height", "22");
             column->Add(key);
             column->Add(function);
             row->Add(column);

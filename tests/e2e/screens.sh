@@ -48,6 +48,12 @@ waitfor device_option_MousePad visible true 5000
 waitfor device_option_keyboard visible true 5000
 click device_option_mouse/device_select
 $(shot mouse-main)
+click key_Op_tab
+click key_3
+choose keyset_function_combo 2
+$(shot mouse-keys)
+choose keyset_function_combo 6
+$(shot mouse-keys-keyboard)
 click system_Op_tab
 click mouse_device_seting_option_1
 $(shot mouse-performance)
