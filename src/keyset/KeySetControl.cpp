@@ -157,6 +157,14 @@ int CKeySetControlUI::ReadEdit(const char* name) {
 
 void CKeySetControlUI::Bind(int deviceKind, const std::vector<std::string>& macroNames) {
     deviceKind_ = deviceKind;
+    // Option groups are window-wide and every page holds an editor of this layout: the modifier
+    // group becomes this editor's own.
+    const std::string group =
+        "keyset_modifier_" + std::to_string(reinterpret_cast<uintptr_t>(this));
+    for (int i = 0; i < kModifierOptions; ++i)
+        if (auto* option = dynamic_cast<ui::COptionUI*>(
+                Item(std::string(kModifierOption) + std::to_string(i))))
+            option->SetGroup(group);
     if (auto* combo = dynamic_cast<ui::CComboUI*>(Item(kFunctionCombo))) {
         for (int i = 0; i < combo->GetCount(); ++i) {
             ui::CControlUI* item = combo->GetItemAt(i);
