@@ -532,6 +532,9 @@ void CKeySetControlUI::EnableSaveButtons(bool on) {
     for (const char* name : {"key_butt_keysave", "key_butt_keycancel", "key_butt_prosave"})
         if (ui::CControlUI* b = Item(name))
             b->SetEnabled(on);
+    // The accent marks save to device only while there is something to save.
+    if (ui::CControlUI* save = Item("key_butt_prosave"))
+        save->SetAttribute("bkcolor", on ? "#FF3D7BD9" : "#FF2A2E36");
 }
 
 // --- key list -----------------------------------------------------------------------------
