@@ -15,6 +15,7 @@
 #include "discovery/DeviceOption.h"
 #include "discovery/MpDevicePower.h"
 #include "lighting/LightControl.h"
+#include "macroeditor/MacroControl.h"
 #include "profiles/DeviceProfileUI.h"
 #include "ui/DialogBuilder.h"
 #include "update/UpdateInfoListItem.h"
@@ -40,7 +41,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CRedioMacroButtonUI", [] { return new CRedioMacroButtonUI; }},
         {"CAudioRecordUI", [] { return new CAudioRecordUI; }},
         {"CLightControlUI", [] { return new lighting::CLightControlUI; }},
-        {"CMacroControlUI", {}},
+        {"CMacroControlUI", [] { return new CMacroControlUI; }},
         {"CKeySetControlUI", {}},
         {"CDeviceProfileUI", [] { return new CDeviceProfileUI; }},
         {"CShootControlUI", {}},

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "app/ControlRegistry.h"
+#include "app/MacroRoutes.h"
 #include "app/MouseRoutes.h"
 #include "app/ProfileRoutes.h"
 #include "app/RegisteredMessageTable.h"
@@ -100,6 +101,7 @@ void CMainWnd::InitWindow() {
     SetIcon(kMainIconResource);
     tray_.Create(GetHWND(), kMainIconResource, platform::kProductIdentity, kTrayIconMessage);
     hook_ = std::make_unique<CDeviceHook>(DesktopCaptureDisplay(ui::CurrentBackend().Name()));
+    macroRoutes_->BindHook(*hook_);
     InitSettingsAndSkin();
 }
 
@@ -249,6 +251,8 @@ void CMainWnd::BuildRoutes() {
     cb.Exact("custom_eq_name_combo", "headset editors");
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
     BindProfileRoutes(c, *this);
+    macroRoutes_ = std::make_unique<MacroRoutes>(*this);
+    macroRoutes_->Bind(c, k, cb);
 
     lightRoutes_ = std::make_unique<lighting::LightRoutes>(lighting::LightRoutes::Host{
         [this] { return lighting::DeviceSetsOf(discovery_); }, [this] { return screen_; }});
@@ -294,6 +298,8 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
         comboRoutes_.Dispatch(msg, true);
     } else if (type == "colorchanged") {
         lightRoutes_->OnColorChanged(msg);
+    } else if (type == "menu") {
+        macroRoutes_->OnMenu(msg);
     } else if (type == "click_select_end") {
         OnDragSelectionEnd(msg);
     } else if (type == "click_wpremove" || type == "click_wpedit") {
@@ -347,6 +353,7 @@ void CMainWnd::StartupContinuation() {
     discovery_.SetWindow(GetHWND());
     discovery_.Init();
     discovery_.CreateStartupPages();
+    macroRoutes_->AttachPages();
     // DPI stage colours are chosen in the palette window, as lighting colours are.
     for (COrvaneUSBDevice* d : discovery_.Mice())
         if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(d))
@@ -747,6 +754,8 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
                 OpenSettings(true);
             } else if (cmd && cmd->name == "about_menu") {
                 CAboutWnd::Open(GetHWND(), aboutWindow_);
+            } else if (cmd) {
+                macroRoutes_->OnMenuCommand(cmd->name);
             }
             return 0;
         }
