@@ -108,6 +108,7 @@ void MacroRoutes::Attach(COrvaneUSBDevice& page) {
         LockWindow(pagePtr, false);
     };
     s.reportSaveResult = [this, pagePtr](int r) { ReportSaveResult(pagePtr, r); };
+    s.ownWindowsOnly = [this] { return !hook_ || !hook_->SeesWholeDesktop(); };
     panel->SetServices(std::move(s));
     panel->Attach(page, page.UserDataFolder());
 }

@@ -725,9 +725,14 @@ void CMacroControlUI::LockForRecording(bool lock) {
         c->SetVisible(!lock);
     if (ui::CControlUI* c = Item("macro_btn_stopredio"))
         c->SetVisible(lock);
-    for (const char* n : {"macro_record_hint"})
-        if (ui::CControlUI* c = Item(n))
-            c->SetVisible(lock);
+    // While recording, the row operations give way to what the recording listens to.
+    if (ui::CControlUI* c = Item("macro_row_ops"))
+        c->SetVisible(!lock);
+    if (ui::CControlUI* hint = Item("macro_record_hint")) {
+        const bool ownOnly = services_.ownWindowsOnly && services_.ownWindowsOnly();
+        hint->SetText(ownOnly ? "macro_record_hint_own" : "macro_record_hint");
+        hint->SetVisible(lock);
+    }
 }
 
 void CMacroControlUI::StartRecording(int captureMode, DelayMode delayMode) {

@@ -33,6 +33,8 @@ struct MacroPanelServices {
     std::function<void()> uninstallCapture;
     // Tells the user what a save to device returned (nothing for 0).
     std::function<void(int result)> reportSaveResult;
+    // The capture sees only our own windows (Wayland, headless): the recording hint says so.
+    std::function<bool()> ownWindowsOnly;
 };
 
 class CMacroControlUI : public ui::CHorizontalLayoutUI {
@@ -48,7 +50,7 @@ class CMacroControlUI : public ui::CHorizontalLayoutUI {
     bool Attached() const { return library_ != nullptr; }
     // The key editor takes over the macro-list maintenance and save to device; null returns
     // to the panel's own default host.
-    void SetHost(MacroEditorHost* host) { host_ = host; }
+    void SetHost(MacroEditorHost* host) { host_ = host ? host : ownHost_.get(); }
     void SetServices(MacroPanelServices services) { services_ = std::move(services); }
     void SetClock(MacroRecorder::Clock clock);
 
