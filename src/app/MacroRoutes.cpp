@@ -25,7 +25,7 @@ void MacroRoutes::Bind(RouteTable& click, RouteTable& killFocus, RouteTable& com
     };
     const std::pair<const char*, void (CMacroControlUI::*)()> buttons[] = {
         {"macro_btn_starredio", &CMacroControlUI::StartRecordingFromButton},
-        {"macro_btn_stopredio", &CMacroControlUI::StopRecording},
+        {"macro_btn_stopredio", &CMacroControlUI::StopRecordingFromButton},
         {"macro_btn_name_add", &CMacroControlUI::OnAdd},
         {"macro_btn_name_sub", &CMacroControlUI::OnDelete},
         {"macro_btn_name_edit", &CMacroControlUI::OnRename},
@@ -150,6 +150,11 @@ void MacroRoutes::ReportSaveResult(COrvaneUSBDevice* page, int r) {
                                std::to_string(std::max(1LL, excess)));
     }
     CMsgWnd::ShowMessageBox(wnd_.GetHWND(), "Dravik", text, wnd_.Dpi(), false, 0);
+}
+
+void MacroRoutes::OnDeviceRemoved() {
+    if (recording_ && recordingPage_ && !recordingPage_->Link().IsOpen())
+        recording_->StopRecording(false);
 }
 
 bool MacroRoutes::OnMenu(ui::TNotifyUI& msg) {

@@ -26,6 +26,9 @@ class MacroRoutes {
     bool OnMenu(ui::TNotifyUI& msg);
     // A popup-menu command; true when a macro panel took it.
     bool OnMenuCommand(const std::string& name);
+    // A device went away: a recording on its page ends (the macro is kept, nothing is sent),
+    // so that the capture and the locked selector do not outlive the page the user can reach.
+    void OnDeviceRemoved();
     CMacroControlUI* RecordingPanel() const { return recording_; }
 
   private:

@@ -709,6 +709,7 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             return 0;
         case kMsgDeviceRemoved:
             discovery_.OnRemoval(wParam);
+            macroRoutes_->OnDeviceRemoved();
             return 0;
         case kMsgOpenSettings:
             OpenSettings(true);

@@ -758,7 +758,7 @@ void CMacroControlUI::StartRecordingFromButton() {
     StartRecording(kCaptureMacro, FixedDelayChecked() ? DelayMode::Fixed : DelayMode::Measured);
 }
 
-void CMacroControlUI::StopRecording() {
+void CMacroControlUI::StopRecording(bool toDevice) {
     if (!recorder_.Recording())
         return;
     recorder_.Stop();
@@ -767,7 +767,8 @@ void CMacroControlUI::StopRecording() {
         services_.uninstallCapture();
     RenderRows();
     SaveMacro(true);
-    SaveToDevice();
+    if (toDevice)
+        SaveToDevice();
 }
 
 void CMacroControlUI::OnHookKey(uint32_t message, const HookKeyRecord& record) {

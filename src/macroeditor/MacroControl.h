@@ -74,7 +74,9 @@ class CMacroControlUI : public ui::CHorizontalLayoutUI {
     bool OnMenuCommand(const std::string& name);
     void StartRecording(int captureMode, DelayMode delayMode);
     void StartRecordingFromButton();
-    void StopRecording();
+    // Ends the recording and saves the macro; toDevice: then save to device as well.
+    void StopRecording(bool toDevice = true);
+    void StopRecordingFromButton() { StopRecording(true); }
     bool Recording() const { return recorder_.Recording(); }
 
     // Captured input while recording.

@@ -293,3 +293,28 @@ expect macro_name_list count 50
 quit
 SCRIPT
 run full.script
+
+# 7. The mouse goes away while recording: the recording ends, the selector and the profile bar
+# are free again and the rows recorded so far are kept.
+cat > unplug.script <<SCRIPT
+$ready
+choose macro_name_list 0
+click macro_btn_deleteall
+click macro_btn_starredio
+expect device_select_layout enabled false
+key A down
+key A up
+unplug mouse
+wait 500
+expect device_select_layout enabled true
+plug mouse
+waitfor No_device_Link visible false 15000
+click macro_Op_tab
+expect macro_btn_starredio visible true
+expect macro_btn_stopredio visible false
+expect DeviceProfileItem enabled true
+expect macro_action_list count 2
+quit
+SCRIPT
+run unplug.script
+test "$(events 0 | wc -l)" = 2
