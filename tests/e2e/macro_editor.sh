@@ -318,3 +318,26 @@ quit
 SCRIPT
 run unplug.script
 test "$(events 0 | wc -l)" = 2
+
+# 8. A macro of 65 events (more than the mouse plays) on key 3: the save to device sends nothing
+# and says how many events are too many.
+python3 - "$folder" <<'PY'
+import json, sys
+folder = sys.argv[1]
+lib = json.load(open(folder + "/macro.config", encoding="utf-8"))
+events = [{"Type": 10, "Button": 4, "Action": "down", "Delay": "1"}] * 65
+json.dump({"Events": events, "Version": 64},
+          open(folder + "/" + lib["MacroInfo"][1]["Guid"] + ".mac", "w"))
+PY
+assign 0 3 1
+before=$(macro_area)
+cat > overflow.script <<SCRIPT
+$ready
+choose macro_name_list 0
+click macro_btn_deleteall
+expect MessageText text "The macros do not fit in the device: 1 events too many. Shorten or remove some macros."
+click confirm_btn
+quit
+SCRIPT
+run overflow.script
+test "$(macro_area)" = "$before"
