@@ -718,7 +718,8 @@ void CMacroControlUI::LockForRecording(bool lock) {
     lockedForRecording_ = lock;
     SetMouseTree(Item("macro_name_tab"), !lock);
     SetMouseTree(Item("macro_action_list"), !lock);
-    for (const char* n : {"macro_tab_macroaction_edit", "macro_tab_macrodelay_edit"})
+    for (const char* n :
+         {"macro_tab_macroaction_edit", "macro_tab_state", "macro_tab_macrodelay_edit"})
         if (ui::CControlUI* c = Item(n))
             c->SetEnabled(!lock);
     if (ui::CControlUI* c = Item("macro_btn_starredio"))
