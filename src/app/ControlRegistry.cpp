@@ -16,6 +16,7 @@
 #include "discovery/MpDevicePower.h"
 #include "keyset/KeySetControl.h"
 #include "lighting/LightControl.h"
+#include "macroeditor/MacroControl.h"
 #include "profiles/DeviceProfileUI.h"
 #include "ui/DialogBuilder.h"
 #include "update/UpdateInfoListItem.h"
@@ -41,7 +42,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CRedioMacroButtonUI", [] { return new CRedioMacroButtonUI; }},
         {"CAudioRecordUI", [] { return new CAudioRecordUI; }},
         {"CLightControlUI", [] { return new lighting::CLightControlUI; }},
-        {"CMacroControlUI", {}},
+        {"CMacroControlUI", [] { return new CMacroControlUI; }},
         {"CKeySetControlUI", [] { return new CKeySetControlUI; }},
         {"CDeviceProfileUI", [] { return new CDeviceProfileUI; }},
         {"CShootControlUI", {}},

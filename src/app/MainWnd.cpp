@@ -6,6 +6,7 @@
 
 #include "app/ControlRegistry.h"
 #include "app/KeySetRoutes.h"
+#include "app/MacroRoutes.h"
 #include "app/MouseRoutes.h"
 #include "app/ProfileRoutes.h"
 #include "app/RegisteredMessageTable.h"
@@ -101,6 +102,7 @@ void CMainWnd::InitWindow() {
     SetIcon(kMainIconResource);
     tray_.Create(GetHWND(), kMainIconResource, platform::kProductIdentity, kTrayIconMessage);
     hook_ = std::make_unique<CDeviceHook>(DesktopCaptureDisplay(ui::CurrentBackend().Name()));
+    macroRoutes_->BindHook(*hook_);
     InitSettingsAndSkin();
 }
 
@@ -251,6 +253,8 @@ void CMainWnd::BuildRoutes() {
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
     BindProfileRoutes(c, *this);
     BindKeySetRoutes({&c, &s, &k, &setFocusRoutes_, &cb}, *this);
+    macroRoutes_ = std::make_unique<MacroRoutes>(*this);
+    macroRoutes_->Bind(c, k, cb);
 
     lightRoutes_ = std::make_unique<lighting::LightRoutes>(lighting::LightRoutes::Host{
         [this] { return lighting::DeviceSetsOf(discovery_); }, [this] { return screen_; }});
@@ -298,6 +302,8 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
         comboRoutes_.Dispatch(msg, true);
     } else if (type == "colorchanged") {
         lightRoutes_->OnColorChanged(msg);
+    } else if (type == "menu") {
+        macroRoutes_->OnMenu(msg);
     } else if (type == "click_select_end") {
         OnDragSelectionEnd(msg);
     } else if (type == "click_wpremove" || type == "click_wpedit") {
@@ -352,6 +358,7 @@ void CMainWnd::StartupContinuation() {
     discovery_.Init();
     discovery_.CreateStartupPages();
     AttachKeySetEditor(*this);
+    macroRoutes_->AttachPages();
     // DPI stage colours are chosen in the palette window, as lighting colours are.
     for (COrvaneUSBDevice* d : discovery_.Mice())
         if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(d))
@@ -709,6 +716,7 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             return 0;
         case kMsgDeviceRemoved:
             discovery_.OnRemoval(wParam);
+            macroRoutes_->OnDeviceRemoved();
             return 0;
         case kMsgOpenSettings:
             OpenSettings(true);
@@ -756,6 +764,8 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
                 OpenSettings(true);
             } else if (cmd && cmd->name == "about_menu") {
                 CAboutWnd::Open(GetHWND(), aboutWindow_);
+            } else if (cmd) {
+                macroRoutes_->OnMenuCommand(cmd->name);
             }
             return 0;
         }

@@ -22,6 +22,7 @@ class LightRoutes;
 }
 
 class CDeviceHook;
+class MacroRoutes;
 class CSkinReceiver;
 class FirmwareUpdate;
 
@@ -166,6 +167,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     bool tornDown_ = false;
     ui::Size screen_;
     std::unique_ptr<lighting::LightRoutes> lightRoutes_;  // lighting editor handlers, sync state
+    std::unique_ptr<MacroRoutes> macroRoutes_;            // the macro panels' handlers
 };
 
 }  // namespace dravik

@@ -379,21 +379,30 @@ std::optional<std::string> AutomationDriver::Button(const std::string& button,
     if (!h)
         return "no window";
     uint32_t down, up;
+    uint64_t extra = 0;  // the extra button in the high word, as the platform reports it
     if (strcasecmp(button.c_str(), "left") == 0) {
         down = WM_LBUTTONDOWN;
         up = WM_LBUTTONUP;
     } else if (strcasecmp(button.c_str(), "right") == 0) {
         down = WM_RBUTTONDOWN;
         up = WM_RBUTTONUP;
+    } else if (strcasecmp(button.c_str(), "middle") == 0) {
+        down = WM_MBUTTONDOWN;
+        up = WM_MBUTTONUP;
+    } else if (strcasecmp(button.c_str(), "back") == 0 ||
+               strcasecmp(button.c_str(), "forward") == 0) {
+        down = WM_XBUTTONDOWN;
+        up = WM_XBUTTONUP;
+        extra = strcasecmp(button.c_str(), "back") == 0 ? 1 : 2;
     } else {
         return "unknown button " + button;
     }
     if (!phase.empty() && phase != "down" && phase != "up")
         return "button phase must be down or up";
     if (phase.empty() || phase == "down")
-        PostMessage(h, down, 0, MakeLParam(-1, -1));
+        PostMessage(h, down, extra << 16, MakeLParam(-1, -1));
     if (phase.empty() || phase == "up")
-        PostMessage(h, up, 0, MakeLParam(-1, -1));
+        PostMessage(h, up, extra << 16, MakeLParam(-1, -1));
     Settle();
     return std::nullopt;
 }

@@ -77,6 +77,22 @@ waitfor DPI_color_option_1 visible true 2000
 click DPI_color_option_1
 waitfor okbtn visible true 3000
 $(shot palette)" --demo=mouse
+        run macros "waitfor device_option_mouse visible true 5000
+waitfor No_device_Link visible false 5000
+click macro_Op_tab
+waitfor macro_btn_starredio visible true 2000
+click macro_btn_name_add
+click macro_btn_starredio
+key A down
+key A up
+button left
+$(shot macro-recording)
+click macro_btn_stopredio
+choose macro_action_list 1
+$(shot macro-editor)
+rclick macro_action_list/macro_action
+waitfor back_click visible true 2000
+$(shot macro-row-menu)" --demo=mouse
         run skin "click skinbtn
 waitfor skin_root visible true 3000
 $(shot skin)"
