@@ -16,6 +16,7 @@
 #include "discovery/MpDevicePower.h"
 #include "lighting/LightControl.h"
 #include "profiles/DeviceProfileUI.h"
+#include "recoil/ShootControl.h"
 #include "ui/DialogBuilder.h"
 #include "update/UpdateInfoListItem.h"
 
@@ -43,7 +44,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CMacroControlUI", {}},
         {"CKeySetControlUI", {}},
         {"CDeviceProfileUI", [] { return new CDeviceProfileUI; }},
-        {"CShootControlUI", {}},
+        {"CShootControlUI", [] { return new recoil::CShootControlUI; }},
         {"CMagicControlUI", {}},
         {"CVoice6533ControlUI", {}},
         {"COrvaneUSBDevice", [] { return new COrvaneUSBDevice; }},

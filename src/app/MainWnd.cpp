@@ -7,6 +7,7 @@
 #include "app/ControlRegistry.h"
 #include "app/MouseRoutes.h"
 #include "app/ProfileRoutes.h"
+#include "app/RecoilRoutes.h"
 #include "app/RegisteredMessageTable.h"
 #include "app/SkinFrame.h"
 #include "controls/AboutWnd.h"
@@ -249,6 +250,7 @@ void CMainWnd::BuildRoutes() {
     cb.Exact("custom_eq_name_combo", "headset editors");
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
     BindProfileRoutes(c, *this);
+    BindRecoilRoutes(c, s, k, *this);
 
     lightRoutes_ = std::make_unique<lighting::LightRoutes>(lighting::LightRoutes::Host{
         [this] { return lighting::DeviceSetsOf(discovery_); }, [this] { return screen_; }});

@@ -66,6 +66,7 @@ void COrvaneMouseDevice::BuildPage() {
         profileId_ = id;
     LoadLightResources();
     InitLightEditor();
+    InitRecoilEditor();
 }
 
 void COrvaneMouseDevice::BindMousePage() {

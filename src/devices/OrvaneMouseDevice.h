@@ -134,6 +134,8 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
 
   private:
     void BindMousePage();
+    // The recoil editor of the page (MouseRecoilPage.cpp): folders, sending, first bullet.
+    void InitRecoilEditor();
     void StartPreview();
     void PreviewBody(platform::WorkerThread& self);
     void ApplyPerformance(bool stages);
