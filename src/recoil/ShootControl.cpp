@@ -107,8 +107,9 @@ void CShootControlUI::Build() {
         }
     for (int slot : files_.EnsureSlots())
         platform::Trace("recoil pattern %d restored from its factory copy\n", slot);
-    SelectSlot(0);
-    SelectBullet(0);
+    // The first build starts at gun 1, bullet 1; a rebuild (a language switch) keeps the place.
+    SelectSlot(bullet_ < 0 ? 0 : slot_);
+    SelectBullet(bullet_ < 0 ? 0 : bullet_);
 }
 
 void CShootControlUI::SelectSlot(int slot) {
@@ -260,7 +261,9 @@ void CShootControlUI::Export() {
 }
 
 ShootSend CShootControlUI::Send() {
-    const std::vector<uint8_t> block = BuildCheckedShootBlock(files_.SlotEvents());
+    const auto slots = files_.SlotEvents();
+    const std::vector<uint8_t> block =
+        slots ? BuildCheckedShootBlock(*slots) : std::vector<uint8_t>{};
     ShootSend result = ShootSend::BadBlock;
     if (!block.empty())
         result = host_.send ? host_.send(block) : ShootSend::Unreachable;

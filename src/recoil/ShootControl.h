@@ -42,7 +42,8 @@ class CShootControlUI : public ui::CVerticalLayoutUI {
     // Merges a host: members that are set replace the editor's.
     void SetHost(const ShootEditorHost& host);
 
-    // The page was built: missing patterns get their factory copies, slot 0 and bullet 0 show.
+    // The page was built: missing patterns get their factory copies, slot 0 and bullet 0 show
+    // (a later build keeps the slot and bullet shown).
     void Build();
     // A notification of one of the editor's controls (prefix and number as split from its
     // name, number -1 for an exact name).

@@ -101,10 +101,17 @@ ShootFileResult CShootFiles::Export(int slot, const std::filesystem::path& targe
                                                         : ShootFileResult::WriteFailed;
 }
 
-std::vector<std::vector<MacroEvent>> CShootFiles::SlotEvents() const {
+std::optional<std::vector<std::vector<MacroEvent>>> CShootFiles::SlotEvents() const {
     std::vector<std::vector<MacroEvent>> slots;
-    for (int slot = 0; slot < kShootSlotCount; ++slot)
-        slots.push_back(Read(slot).events);
+    for (int slot = 0; slot < kShootSlotCount; ++slot) {
+        PatternRead pattern = Read(slot);
+        std::error_code ec;
+        if (!pattern.Ok() && std::filesystem::exists(UserFile(slot), ec)) {
+            platform::Trace("recoil pattern %d is not a pattern and is not sent\n", slot);
+            return std::nullopt;
+        }
+        slots.push_back(std::move(pattern.events));
+    }
     return slots;
 }
 

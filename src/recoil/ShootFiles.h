@@ -4,6 +4,7 @@
 // checked before anything is written, and written through a temporary file, so a refused or
 // failed operation leaves the user's pattern as it was.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ class CShootFiles {
     ShootFileResult Import(int slot, const std::filesystem::path& file) const;
     // Copies the slot's file to target (never onto itself).
     ShootFileResult Export(int slot, const std::filesystem::path& target) const;
-    // The events of the four slots in slot order; a slot without a pattern has none.
-    std::vector<std::vector<MacroEvent>> SlotEvents() const;
+    // The events of the four slots in slot order; a slot without a file has none. Nothing when
+    // a slot's file is there but is not a pattern (sending it as empty would wipe the gun).
+    std::optional<std::vector<std::vector<MacroEvent>>> SlotEvents() const;
 
   private:
     ShootFileResult CopyPattern(const std::filesystem::path& from, int slot) const;
