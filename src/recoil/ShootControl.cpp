@@ -26,6 +26,7 @@ constexpr const char* kYEdit = "bullet_y_eidt";
 constexpr const char* kDelayEdit = "bullet_delay_eidt";
 constexpr const char* kChart = "shoot_pattern_chart";
 constexpr const char* kStatus = "shootdate_status_text";
+constexpr const char* kHint = "recoil_edit_hint";
 constexpr const char* kFilterName = "Shoot Files(*.shoot)";
 constexpr const char* kFilterPattern = "*.shoot";
 constexpr const char* kExtension = ".shoot";
@@ -180,7 +181,9 @@ bool CShootControlUI::WriteBullet() {
         BulletFromEdits(EditText(kXEdit), DirectionSelected(kXCheck), EditText(kYEdit),
                         DirectionSelected(kYCheck), EditText(kDelayEdit));
     const bool written = files_.WriteBullet(slot_, bullet_, b);
-    if (!written)
+    if (written)
+        ShowStatus(kHint);  // a "saved to the mouse" shown before no longer holds
+    else
         Tell("recoil_write_failed");
     ShowBullet();  // the edits show what is stored (clamped values included)
     return written;
@@ -205,6 +208,8 @@ void CShootControlUI::ResetSlot() {
         return;
     if (files_.Reset(slot_) != ShootFileResult::Done)
         Tell("recoil_reset_failed");
+    else
+        ShowStatus(kHint);
     ShowBullet();
 }
 
@@ -228,6 +233,7 @@ void CShootControlUI::Import() {
         Tell("recoil_import_refused");
         return;
     }
+    ShowStatus(kHint);
     SelectBullet(bullet_);
 }
 
@@ -272,15 +278,15 @@ ShootSend CShootControlUI::Send() {
             ShowStatus("recoil_send_done");
             break;
         case ShootSend::Unreachable:
-            ShowStatus("recoil_send_unreachable");
+            ShowStatus("recoil_status_unreachable");
             Tell("recoil_send_unreachable");
             break;
         case ShootSend::Failed:
-            ShowStatus("recoil_send_failed");
+            ShowStatus("recoil_status_failed");
             Tell("recoil_send_failed");
             break;
         case ShootSend::BadBlock:
-            ShowStatus("recoil_send_bad");
+            ShowStatus("recoil_status_bad");
             Tell("recoil_send_bad");
             break;
     }

@@ -48,6 +48,9 @@ waitfor device_option_MousePad visible true 5000
 waitfor device_option_keyboard visible true 5000
 click device_option_mouse/device_select
 $(shot mouse-main)
+click otherset_Op_tab
+waitfor shootdate_save_btn visible true 2000
+$(shot mouse-recoil)
 click system_Op_tab
 click mouse_device_seting_option_1
 $(shot mouse-performance)

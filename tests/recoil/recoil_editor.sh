@@ -71,6 +71,11 @@ expect bullet_x_eidt text 255
 expect bullet_delay_eidt text 65535
 click shootdate_save_btn
 expect shootdate_status_text text "The four patterns were saved to the mouse."
+# A later change means the mouse no longer holds what is shown.
+set bullet_delay_eidt 96
+expect shootdate_status_text text "A bullet clicks, then pulls the pointer. Leaving a field saves it."
+set bullet_delay_eidt 65535
+click shootdate_save_btn
 quit
 SCRIPT
 "$dravik" --headless --demo=mouse --sim-state state.json --script edit.script 2>err.txt \
