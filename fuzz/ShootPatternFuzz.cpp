@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(again.Ok());
     for (int b = 0; b < kShootBulletCount; ++b)
         CHECK(BulletOf(again.events, b) == BulletOf(pattern.events, b));
-    const auto block = BuildCheckedShootBlock(
-        {pattern.events, pattern.events, pattern.events, pattern.events});
+    const auto block =
+        BuildCheckedShootBlock({pattern.events, pattern.events, pattern.events, pattern.events});
     CHECK(block.size() == 2920);
     return 0;
 }
