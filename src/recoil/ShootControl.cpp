@@ -104,7 +104,7 @@ void CShootControlUI::Build() {
     for (const char* name : {kXEdit, kYEdit, kDelayEdit})
         if (auto* edit = dynamic_cast<ui::CEditUI*>(Item(name))) {
             edit->SetNumberOnly(true);
-            edit->SetMaxChar(name == kDelayEdit ? 5 : 3);
+            edit->SetMaxChar(std::string(name) == kDelayEdit ? 5 : 3);  // 65535 / 255
         }
     for (int slot : files_.EnsureSlots())
         platform::Trace("recoil pattern %d restored from its factory copy\n", slot);
