@@ -18,6 +18,7 @@
 #include "lighting/LightControl.h"
 #include "macroeditor/MacroControl.h"
 #include "profiles/DeviceProfileUI.h"
+#include "recoil/ShootControl.h"
 #include "ui/DialogBuilder.h"
 #include "update/UpdateInfoListItem.h"
 
@@ -45,7 +46,7 @@ const std::vector<ControlClass>& ControlClassTable() {
         {"CMacroControlUI", [] { return new CMacroControlUI; }},
         {"CKeySetControlUI", [] { return new CKeySetControlUI; }},
         {"CDeviceProfileUI", [] { return new CDeviceProfileUI; }},
-        {"CShootControlUI", {}},
+        {"CShootControlUI", [] { return new recoil::CShootControlUI; }},
         {"CMagicControlUI", {}},
         {"CVoice6533ControlUI", {}},
         {"COrvaneUSBDevice", [] { return new COrvaneUSBDevice; }},

@@ -9,6 +9,7 @@
 #include "app/MacroRoutes.h"
 #include "app/MouseRoutes.h"
 #include "app/ProfileRoutes.h"
+#include "app/RecoilRoutes.h"
 #include "app/RegisteredMessageTable.h"
 #include "app/SkinFrame.h"
 #include "controls/AboutWnd.h"
@@ -255,6 +256,7 @@ void CMainWnd::BuildRoutes() {
     BindKeySetRoutes({&c, &s, &k, &setFocusRoutes_, &cb}, *this);
     macroRoutes_ = std::make_unique<MacroRoutes>(*this);
     macroRoutes_->Bind(c, k, cb);
+    BindRecoilRoutes(c, s, k, *this);
 
     lightRoutes_ = std::make_unique<lighting::LightRoutes>(lighting::LightRoutes::Host{
         [this] { return lighting::DeviceSetsOf(discovery_); }, [this] { return screen_; }});

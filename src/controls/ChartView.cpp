@@ -1,6 +1,7 @@
 #include "controls/ChartView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/PaintManager.h"
 #include "ui/Painter.h"
@@ -14,6 +15,8 @@ void CChartViewUI::SetAttribute(const std::string& name, const std::string& valu
             view_ = 0;
         else if (value == "histpgram")
             view_ = 1;
+        else if (value == "path")
+            view_ = 2;
     } else if (name == "shadowimage") {
         shadowImage_ = value;
     } else if (name == "shadowimageheight") {
@@ -98,8 +101,58 @@ void CChartViewUI::DoPaint(ui::Painter& painter, const ui::Rect& clip) {
     CControlUI::DoPaint(painter, clip);
     if (view_ == 0)
         DoPaintPie(painter);
-    else
+    else if (view_ == 1)
         DoPaintHistogram(painter);
+    else
+        DoPaintPath(painter);
+}
+
+void CChartViewUI::SetPath(std::vector<std::pair<double, double>> points, int highlight) {
+    path_ = std::move(points);
+    highlight_ = highlight >= 0 && static_cast<size_t>(highlight) < path_.size() ? highlight : -1;
+    Invalidate();
+}
+
+std::vector<ui::Point> CChartViewUI::GetPathPixels() const {
+    std::vector<ui::Point> pixels;
+    if (path_.empty())
+        return pixels;
+    // A margin keeps the marks of the outermost points inside the control.
+    const int margin = manager_ ? manager_->Scale(kPathMargin) : kPathMargin;
+    const ui::Rect area{pos_.left + margin, pos_.top + margin, pos_.right - margin,
+                        pos_.bottom - margin};
+    double minX = path_[0].first, maxX = minX, minY = path_[0].second, maxY = minY;
+    for (const auto& [x, y] : path_) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    const double spanX = maxX - minX, spanY = maxY - minY;
+    double scale = 1;
+    if (spanX > 0 || spanY > 0)
+        scale = std::min(spanX > 0 ? area.Width() / spanX : 1e9,
+                         spanY > 0 ? area.Height() / spanY : 1e9);
+    // Centred in the area.
+    const double left = area.left + (area.Width() - spanX * scale) / 2;
+    const double top = area.top + (area.Height() - spanY * scale) / 2;
+    for (const auto& [x, y] : path_)
+        pixels.push_back({static_cast<int>(std::lround(left + (x - minX) * scale)),
+                          static_cast<int>(std::lround(top + (y - minY) * scale))});
+    return pixels;
+}
+
+void CChartViewUI::DoPaintPath(ui::Painter& painter) {
+    constexpr uint32_t kLine = 0xFF5B616C, kPoint = 0xFFB0B4BA, kAccent = 0xFF3D7BD9;
+    const std::vector<ui::Point> pixels = GetPathPixels();
+    const int dot = manager_ ? manager_->Scale(3) : 3;
+    for (size_t i = 1; i < pixels.size(); ++i)
+        painter.DrawLine(pixels[i - 1], pixels[i], kLine, 2);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const int r = static_cast<int>(i) == highlight_ ? dot * 2 : dot;
+        painter.FillEllipse({pixels[i].x - r, pixels[i].y - r, pixels[i].x + r, pixels[i].y + r},
+                            static_cast<int>(i) == highlight_ ? kAccent : kPoint);
+    }
 }
 
 void CChartViewUI::PaintNames(ui::Painter& painter, const std::vector<ui::Rect>& cells) {

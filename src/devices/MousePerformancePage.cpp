@@ -67,6 +67,7 @@ void COrvaneMouseDevice::BuildPage() {
     LoadLightResources();
     InitLightEditor();
     BindKeyPanel();
+    InitRecoilEditor();
 }
 
 void COrvaneMouseDevice::BindMousePage() {

@@ -158,6 +158,8 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     // The editor follows the page's macro names and key records after a reload.
     void SyncKeyPanel();
     void Tell(const std::string& key, int number = 0);
+    // The recoil editor of the page (MouseRecoilPage.cpp): folders, sending, first bullet.
+    void InitRecoilEditor();
     void StartPreview();
     void PreviewBody(platform::WorkerThread& self);
     void ApplyPerformance(bool stages);

@@ -281,6 +281,18 @@ void CairoPainter::FillEllipse(const Rect& rc, uint32_t argb) {
     cairo_fill(cr_);
 }
 
+void CairoPainter::DrawLine(Point from, Point to, uint32_t argb, int width) {
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, from.x, from.y);
+    cairo_line_to(cr_, to.x, to.y);
+    SetColor(cr_, argb);
+    cairo_set_line_width(cr_, Scaled(std::max(width, 1)));
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
 void CairoPainter::DrawArc(const Rect& rc, double startDeg, double sweepDeg, uint32_t argb,
                            int width) {
     if (rc.Empty())

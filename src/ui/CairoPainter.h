@@ -27,6 +27,7 @@ class CairoPainter : public Painter {
     bool DrawImage(const Rect& rc, const std::string& imageString) override;
     bool DrawImageTinted(const Rect& rc, const std::string& imageString, uint32_t argb) override;
     void FillEllipse(const Rect& rc, uint32_t argb) override;
+    void DrawLine(Point from, Point to, uint32_t argb, int width) override;
     void DrawArc(const Rect& rc, double startDeg, double sweepDeg, uint32_t argb,
                  int width) override;
     void FillPie(const Rect& rc, double startDeg, double sweepDeg, uint32_t argb) override;

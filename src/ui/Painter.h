@@ -29,6 +29,8 @@ class Painter {
     // A filled slice of the ellipse inscribed in rc. Angles in degrees, clockwise from the
     // positive x axis (90 is straight down); a sweep of 360 or more fills the whole ellipse.
     virtual void FillPie(const Rect& rc, double startDeg, double sweepDeg, uint32_t argb) = 0;
+    // A straight line of the given width (in skin units) between two points, round caps.
+    virtual void DrawLine(Point from, Point to, uint32_t argb, int width) = 0;
     virtual void PushClip(const Rect& rc) = 0;
     virtual void PopClip() = 0;
 };

@@ -78,6 +78,10 @@ class RecordingPainter : public ui::Painter {
     void FillEllipse(const ui::Rect& rc, uint32_t argb) override {
         Add("ellipse " + RectText(rc) + " " + Hex(argb));
     }
+    void DrawLine(ui::Point from, ui::Point to, uint32_t argb, int) override {
+        Add("line " + std::to_string(from.x) + "," + std::to_string(from.y) + " " +
+            std::to_string(to.x) + "," + std::to_string(to.y) + " " + Hex(argb));
+    }
     void DrawArc(const ui::Rect& rc, double, double, uint32_t, int) override {
         Add("arc " + RectText(rc));
     }

@@ -54,6 +54,9 @@ choose keyset_function_combo 2
 $(shot mouse-keys)
 choose keyset_function_combo 6
 $(shot mouse-keys-keyboard)
+click otherset_Op_tab
+waitfor shootdate_save_btn visible true 2000
+$(shot mouse-recoil)
 click system_Op_tab
 click mouse_device_seting_option_1
 $(shot mouse-performance)
