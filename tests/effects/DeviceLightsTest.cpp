@@ -2,7 +2,10 @@
 // only when the buffer changed, and a light thread runs once per connection.
 #include <gtest/gtest.h>
 
+#include "controls/DeviceKeyButton.h"
 #include "devices/OrvaneMouseDevice.h"
+#include "platform/JsonFile.h"
+#include "profiles/ProfileFiles.h"
 #include "support/MainWndFixture.h"
 
 using namespace dravik;
@@ -121,6 +124,43 @@ TEST_F(LightThreadTest, OneThreadPerConnectionAcrossPlugUnplugPlug) {
     Pump(700);
     EXPECT_EQ(mouse->PreviewStarts(), 2u);
     EXPECT_EQ(pad->LightThreadStarts(), 2u);
+}
+
+// Per-LED records in the mouse's profile file: once the profile is loaded, the preview thread
+// lays them over the mode effect and the picture's LED buttons show them (records with
+// "LEDREGMode" 255 leave their LEDs to the mode).
+TEST_F(LightThreadTest, PerLedEffectsFromTheProfileReachTheMousePicture) {
+    Start();
+    auto m = sim.Plug("mouse");
+    auto* mouse = dynamic_cast<COrvaneMouseDevice*>(Mouse());
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return mouse->PreviewRunning() && TabSelected("mouse"); }, 3000));
+    const auto path = mouse->Profile().GetProfilePath();
+    Json::Value doc = ReadProfileDocument(path);
+    Json::Value& list = doc["Device"][0]["LightList"];
+    ASSERT_TRUE(list.isArray());
+    auto record = [](int mode, int r, int g, int b) {
+        Json::Value v;
+        v["LEDREGMode"] = mode;
+        v["LEDBrightness"] = 4;
+        v["LEDSpeed"] = 4;
+        v["LEDDirection"] = 0;
+        v["LEDMultiColor"] = 0;
+        v["red"] = r;
+        v["green"] = g;
+        v["blue"] = b;
+        return v;
+    };
+    list[2] = record(1, 0, 255, 0);  // steady green
+    list[3] = record(4, 9, 9, 9);    // off
+    ASSERT_TRUE(platform::WriteJsonFile(path, doc));
+    mouse->LoadCurrentProfile();
+    auto shows = [&](int led, uint32_t colour, int level) {
+        auto* button = dynamic_cast<CDeviceKeyButtonUI*>(mouse->GetLightButton(led));
+        return button && button->GetLightColor() == colour && button->GetLightLevel() == level;
+    };
+    // The button colour is R | B << 8 | G << 16.
+    EXPECT_TRUE(PumpUntil([&] { return shows(2, 0xFF0000, 255) && shows(3, 0, 0); }, 2000));
 }
 
 }  // namespace
