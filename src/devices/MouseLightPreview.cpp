@@ -1,6 +1,7 @@
 // The mouse's light preview: the mouse runs its light effect itself; the page shows a software
-// copy of it on the picture's LED buttons. A worker thread steps the effect into the page's
-// colour buffer on the coarse tick clock; the tab's frame timer shows it (SendLightFrame).
+// copy of it on the picture's LED buttons. A light thread steps the effect (and the profile's
+// per-LED list and light sequence) into the page's colour buffer on the coarse tick clock; the UI
+// thread shows the buffer whenever it changed (SendLightFrame).
 #include <algorithm>
 
 #include "controls/DeviceKeyButton.h"
@@ -15,10 +16,6 @@ constexpr int kMouseLedGroups[7][3] = {{0, 13, -1}, {1, 12, -1}, {2, 11, -1}, {3
 
 bool IsSequenceMode(uint8_t mode) {
     return mode == 9 || mode > 10;
-}
-
-uint32_t Pack(Rgb c, uint8_t level) {
-    return uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{level} << 24;
 }
 
 uint8_t Scaled(uint8_t brightness, uint8_t level) {
@@ -101,7 +98,7 @@ void COrvaneMouseDevice::PreviewStep(uint8_t mode) {
 void COrvaneMouseDevice::PaintGroup(size_t group, Rgb color, uint8_t level) {
     for (int led : kMouseLedGroups[group])
         if (led >= 0 && static_cast<size_t>(led) < zone_.Size())
-            zone_.Set(static_cast<size_t>(led), Pack(color, level));
+            zone_.Set(static_cast<size_t>(led), effects::PackEntry(color, level));
 }
 
 void COrvaneMouseDevice::PreviewWave(const LightInfo& li) {
@@ -154,7 +151,7 @@ void COrvaneMouseDevice::PreviewReactive(const LightInfo& li) {
         }
         const Rgb color =
             li.multiColor ? ColorWheel()[wheel_[i] % 192] : Rgb{li.red, li.green, li.blue};
-        zone_.Set(i, Pack(color, Scaled(li.light, level)));
+        zone_.Set(i, effects::PackEntry(color, Scaled(li.light, level)));
     }
 }
 
