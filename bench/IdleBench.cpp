@@ -146,7 +146,8 @@ void Stop(pid_t pid) {
 void Measure(const std::string& name, const std::string& program, const fs::path& home,
              const std::string& display, pid_t xserver, const std::string& script, int seconds) {
     const pid_t pid = StartProgram(program, home, display, script);
-    std::this_thread::sleep_for(std::chrono::seconds(4));  // start-up, first reads, layout
+    // Start-up, first reads, layout and the script's mode choices are not part of the figure.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
     const Sample a = Take(pid);
     const double xa = xserver > 0 ? CpuSeconds(xserver) : 0;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
