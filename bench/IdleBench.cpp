@@ -1,8 +1,8 @@
 // What the program costs while a user leaves it alone: `dravik --demo` with the four emulated
 // devices runs for a while, and the bench reads the process's CPU time and the context switches
 // of all its threads (its wake-ups) from /proc, headless and, when Xvfb is there, on a display
-// (with the X server's CPU in the same line). Cases: nothing animating (the demo's devices as
-// they start) and every device running an animated lighting mode.
+// (with the X server's CPU in the same line). Cases: nothing animating (every device in its
+// steady mode) and every device running an animated lighting mode (the colour cycle).
 //   dravik-bench-idle [SECONDS]      (default 20)
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,25 +69,32 @@ Sample Take(pid_t pid) {
     return {CpuSeconds(pid), Switches(pid)};
 }
 
-// The script that makes every device animate: a colour cycle on each page, then a long wait.
-std::string AnimatingScript(const fs::path& dir) {
-    const fs::path file = dir / "animate.script";
+// The script that puts every device into one lighting mode, then waits: the colour cycle
+// ("light_mode_spectrum") for the animating case, the steady colour ("light_mode_steady") for the
+// still one, each at its place in the kind's mode list.
+std::string ModeScript(const fs::path& dir, const std::string& name, bool animate) {
+    const fs::path file = dir / (name + ".script");
     std::ofstream out(file);
     out << "waitfor device_option_HD visible true 10000\n";
-    // The colour cycle ("light_mode_spectrum") at its place in each kind's mode list.
     struct Page {
         const char* tab;
         const char* page;
         int spectrum;
+        int steady;
     };
-    const Page pages[] = {{"keyboard", "OrvaneKeyboardDevice_page", 4},
-                          {"MousePad", "OrvaneMousePadDevice_page", 1},
-                          {"HD", "OrvaneHS6533Device_page", 1},
-                          {"mouse", "OrvaneMouseDevice_page", 3}};
+    const Page pages[] = {{"keyboard", "OrvaneKeyboardDevice_page", 4, 6},
+                          {"MousePad", "OrvaneMousePadDevice_page", 1, 3},
+                          {"HD", "OrvaneHS6533Device_page", 1, 3},
+                          {"mouse", "OrvaneMouseDevice_page", 3, 0}};
     out << "message 0xD05 1 0\n";
     for (const Page& p : pages)
-        out << "click device_option_" << p.tab << "/device_select\n"
-            << "choose " << p.page << "/light_combo_modeSelect " << p.spectrum << "\n";
+        out << "click device_option_" << p.tab
+            << "/device_select\n"
+            // The other mode first: choosing the entry the list already shows changes nothing.
+            << "choose " << p.page << "/light_combo_modeSelect "
+            << (animate ? p.steady : p.spectrum) << "\n"
+            << "choose " << p.page << "/light_combo_modeSelect "
+            << (animate ? p.spectrum : p.steady) << "\n";
     out << "wait 600000\n";
     return file.string();
 }
@@ -139,7 +146,8 @@ void Stop(pid_t pid) {
 void Measure(const std::string& name, const std::string& program, const fs::path& home,
              const std::string& display, pid_t xserver, const std::string& script, int seconds) {
     const pid_t pid = StartProgram(program, home, display, script);
-    std::this_thread::sleep_for(std::chrono::seconds(4));  // start-up, first reads, layout
+    // Start-up, first reads, layout and the script's mode choices are not part of the figure.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
     const Sample a = Take(pid);
     const double xa = xserver > 0 ? CpuSeconds(xserver) : 0;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -163,15 +171,17 @@ int main(int argc, char** argv) {
     const std::string program = (self.parent_path() / "dravik").string();
     const fs::path home =
         fs::temp_directory_path() / ("dravik-bench-idle-" + std::to_string(getpid()));
-    const std::string animate = (fs::create_directories(home), AnimatingScript(home));
+    fs::create_directories(home);
+    const std::string still = ModeScript(home, "still", false);
+    const std::string animate = ModeScript(home, "animate", true);
 
-    Measure("headless_still", program, home / "a", "", 0, "", seconds);
+    Measure("headless_still", program, home / "a", "", 0, still, seconds);
     Measure("headless_animating", program, home / "b", "", 0, animate, seconds);
     XvfbServer server;
     std::string why;
     if (server.Start(1920, 1080, why)) {
         const pid_t x = server.Pid();
-        Measure("display_still", program, home / "c", server.Display(), x, "", seconds);
+        Measure("display_still", program, home / "c", server.Display(), x, still, seconds);
         Measure("display_animating", program, home / "d", server.Display(), x, animate, seconds);
     } else {
         std::printf("display: skipped (%s)\n", why.c_str());

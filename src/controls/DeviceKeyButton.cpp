@@ -49,9 +49,14 @@ void CDeviceKeyButtonUI::SetAttribute(const std::string& name, const std::string
 }
 
 void CDeviceKeyButtonUI::SetLightColor(uint32_t color, int32_t level, bool shown) {
+    if (color == lightColor_ && level == lightLevel_ && shown == lightShown_)
+        return;
     lightColor_ = color;
     lightLevel_ = level;
     lightShown_ = shown;
+    // The light is drawn inside the button (clipped to it): only its own rectangle repaints.
+    if (manager_ && IsVisible())
+        manager_->Invalidate(pos_);
 }
 
 void CDeviceKeyButtonUI::SetKeySetImageHidden(int32_t hidden) {

@@ -1,12 +1,11 @@
 // The mouse's light preview: the mouse runs its light effect itself; the page shows a software
-// copy of it on the picture's LED buttons. A worker thread steps the effect into the page's
-// colour buffer on the coarse tick clock; the tab's frame timer shows it (SendLightFrame).
+// copy of it on the picture's LED buttons. A light thread steps the effect (and the profile's
+// per-LED list and light sequence) into the page's colour buffer on the coarse tick clock; the UI
+// thread shows the buffer whenever it changed (SendLightFrame).
 #include <algorithm>
 
 #include "controls/DeviceKeyButton.h"
 #include "devices/OrvaneMouseDevice.h"
-#include "platform/Clock.h"
-#include "platform/Trace.h"
 
 namespace dravik {
 namespace {
@@ -14,11 +13,9 @@ namespace {
 // The seven LED groups of the mouse, LED numbers (-1: no further member).
 constexpr int kMouseLedGroups[7][3] = {{0, 13, -1}, {1, 12, -1}, {2, 11, -1}, {3, 10, -1},
                                        {4, 9, -1},  {5, 8, -1},  {6, 14, 7}};
-constexpr uint32_t kLinkClosedWaitMs = 100;
-constexpr uint32_t kTickWaitMs = 16;  // one step of the coarse tick clock, rounded up
 
-uint32_t Pack(Rgb c, uint8_t level) {
-    return uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{level} << 24;
+bool IsSequenceMode(uint8_t mode) {
+    return mode == 9 || mode > 10;
 }
 
 uint8_t Scaled(uint8_t brightness, uint8_t level) {
@@ -28,46 +25,35 @@ uint8_t Scaled(uint8_t brightness, uint8_t level) {
 }  // namespace
 
 bool COrvaneMouseDevice::PreviewRunning() const {
-    return preview_ && preview_->Running();
+    return preview_.Running();
 }
 
 void COrvaneMouseDevice::StopPreview() {
-    if (!preview_)
-        return;
-    preview_->Stop(kPreviewStopBoundMs, "线程退出：：对象处于激发状态\n",
-                   "线程退出：：对象处于非激发状态，超时\n");
-    preview_.reset();
+    preview_.Stop(kPreviewStopBoundMs);
 }
 
 void COrvaneMouseDevice::StartPreview() {
-    StopPreview();
-    preview_ = std::make_unique<platform::WorkerThread>("mouse-light-preview");
-    preview_->Start([this](platform::WorkerThread& self) { PreviewBody(self); });
+    preview_.Start(previewClient_);  // one thread per connection: a running one goes on
 }
 
-void COrvaneMouseDevice::PreviewBody(platform::WorkerThread& self) {
-    uint32_t lastTick = platform::TickCount();
-    while (!self.SleepOrStop(kTickWaitMs)) {
-        if (!link_.IsOpen()) {
-            if (self.SleepOrStop(kLinkClosedWaitMs))
-                break;
-            continue;
-        }
-        if (SyncActive())
-            continue;
-        const uint32_t now = platform::TickCount();
-        if (now != lastTick) {
-            ++passes_;
-            lastTick = now;
-        }
-        const uint8_t mode = previewMode_.load();
-        const uint8_t speed = std::min<uint8_t>(previewSpeed_.load(), 4);
-        if (passes_ >= kStepThresholds[speed]) {
-            passes_ = 0;
-            PreviewStep(mode);
-        }
+uint32_t COrvaneMouseDevice::PreviewPass(uint32_t elapsedTicks, uint32_t now) {
+    const uint8_t mode = previewMode_.load();
+    const uint32_t threshold = effects::StepThreshold(previewSpeed_.load());
+    const uint32_t before = zone_.Changes();
+    bool everyTick = false;
+    passes_ += elapsedTicks;
+    if (IsSequenceMode(mode)) {
+        lights_.PlaySequence(zone_, now);
+        everyTick = true;
+    } else if (passes_ >= threshold) {
+        passes_ = 0;
+        PreviewStep(mode);
     }
-    platform::Trace("MS灯光线程设定退出");
+    lights_.ApplyOverlay(zone_, now);
+    everyTick = everyTick || lights_.OverlayAnimates();
+    if (zone_.Changes() != before)
+        RequestFrame();
+    return everyTick ? 1 : threshold - std::min(passes_, threshold - 1);
 }
 
 void COrvaneMouseDevice::PreviewStep(uint8_t mode) {
@@ -103,18 +89,16 @@ void COrvaneMouseDevice::PreviewStep(uint8_t mode) {
         case 10:
             EffectOff();
             break;
-        default:
-            // User light sequences come with the software effects; until then they show the
-            // steady colour.
-            EffectStatic();
+        default:  // 9 and above 10: the user light sequence
+            lights_.PlaySequence(zone_, ticks_());
             break;
     }
 }
 
 void COrvaneMouseDevice::PaintGroup(size_t group, Rgb color, uint8_t level) {
     for (int led : kMouseLedGroups[group])
-        if (led >= 0 && static_cast<size_t>(led) < zoneSize_)
-            SetZoneColor(led, Pack(color, level));
+        if (led >= 0 && static_cast<size_t>(led) < zone_.Size())
+            zone_.Set(static_cast<size_t>(led), effects::PackEntry(color, level));
 }
 
 void COrvaneMouseDevice::PreviewWave(const LightInfo& li) {
@@ -141,7 +125,7 @@ void COrvaneMouseDevice::PreviewPairs(const LightInfo& li, uint8_t mode) {
         Rgb color{li.red, li.green, li.blue};
         if (li.multiColor) {
             position_ = static_cast<uint8_t>((position_ + 12) % 192);
-            const uint8_t test = li.fx ? musicLevels_[0] : musicLevels_[6];
+            const uint8_t test = li.fx ? fx_.reactive[0] : fx_.reactive[6];
             if (test != 0) {
                 const uint32_t e = GetZoneColor(kMouseLedGroups[g][0]);
                 color = {static_cast<uint8_t>(e), static_cast<uint8_t>(e >> 8),
@@ -150,14 +134,14 @@ void COrvaneMouseDevice::PreviewPairs(const LightInfo& li, uint8_t mode) {
                 color = ColorWheel()[position_];
             }
         }
-        PaintGroup(g, color, Scaled(li.light, musicLevels_[g]));
+        PaintGroup(g, color, Scaled(li.light, fx_.reactive[g]));
     }
 }
 
 void COrvaneMouseDevice::PreviewReactive(const LightInfo& li) {
     std::lock_guard lock(previewMutex_);
-    for (size_t i = 0; i < zoneSize_ && i < kMaxLights; ++i) {
-        uint8_t& level = musicLevels_[i];
+    for (size_t i = 0; i < zone_.Size() && i < kMaxLights; ++i) {
+        uint8_t& level = fx_.reactive[i];
         if (hit_[i] == 1) {
             level = static_cast<uint8_t>(std::min(level + 15, 255));
             if (level == 255)
@@ -167,7 +151,7 @@ void COrvaneMouseDevice::PreviewReactive(const LightInfo& li) {
         }
         const Rgb color =
             li.multiColor ? ColorWheel()[wheel_[i] % 192] : Rgb{li.red, li.green, li.blue};
-        SetZoneColor(static_cast<int>(i), Pack(color, Scaled(li.light, level)));
+        zone_.Set(i, effects::PackEntry(color, Scaled(li.light, level)));
     }
 }
 
@@ -197,18 +181,9 @@ int32_t COrvaneMouseDevice::SendLightFrame() {
         button->SetLightColor((e & 0xFF) | ((e >> 16) & 0xFF) << 8 | ((e >> 8) & 0xFF) << 16,
                               static_cast<int32_t>(e >> 24), true);
     };
-    // The preview picture is repainted only when one of its colours changed since it was last
-    // shown, so a still effect costs nothing.
-    bool changed = previewShown_.size() != previewButtons_.size();
-    previewShown_.resize(previewButtons_.size());
-    for (size_t i = 0; i < previewButtons_.size(); ++i) {
+    // Each LED button repaints itself when its colour changed.
+    for (size_t i = 0; i < previewButtons_.size(); ++i)
         show(previewButtons_[i], static_cast<int>(i));
-        const uint32_t e = GetZoneColor(static_cast<int>(i));
-        changed = changed || previewShown_[i] != e;
-        previewShown_[i] = e;
-    }
-    if (previewPanel_ && GetWindowActive() && changed)
-        previewPanel_->Invalidate();
     if (logoButton_ && extra_ != -1)
         show(logoButton_, extra_);
     return COrvaneUSBDevice::SendLightFrame();

@@ -102,9 +102,10 @@ void* COrvaneMouseDevice::LoadFromProfile() {
     blockCopy_[8] = li.blue;
     if (oldMode != li.selectItem)
         ClearReactive();
-    profile_.ReadLightList();
+    // A loaded profile starts the per-LED effects afresh and its light sequence at step 0.
+    lights_.SetLightList(profile_.ReadLightList());
     profile_.LoadLightLibrary(profile_.GetLightLibraryPath());
-    profile_.ReadEffectFrames();
+    lights_.SetSequence(profile_.ReadEffectFrames());
     return nullptr;
 }
 
@@ -417,9 +418,9 @@ void COrvaneMouseDevice::OnNotificationCode(uint16_t code, bool receiver) {
         if (CurrentLightInfo().selectItem != kReactiveMode)
             return;
         std::lock_guard lock(previewMutex_);
-        for (size_t i = 0; i < zoneSize_ && i < kMaxLights; ++i) {
+        for (size_t i = 0; i < zone_.Size() && i < kMaxLights; ++i) {
             hit_[i] = 1;
-            musicLevels_[i] = 255;
+            fx_.reactive[i] = 255;
             wheel_[i] = static_cast<uint8_t>(platform::RandomBelow(192));
         }
         return;

@@ -16,6 +16,7 @@
 #include "devices/MouseKeySlots.h"
 #include "devices/MouseSettingsBlock.h"
 #include "devices/OrvaneDevices.h"
+#include "effects/LightThread.h"
 #include "platform/DesktopSettings.h"
 #include "profiles/MouseProfiledata.h"
 #include "protocol/CommandSet.h"
@@ -141,9 +142,15 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     using MessageSink = std::function<void(const std::string& key, int number)>;
     void SetMessageSink(MessageSink sink) { tell_ = std::move(sink); }
 
-    // Light preview.
+    // Light preview: the thread runs from the first read of a connection until the mouse goes.
     bool PreviewRunning() const;
     void StopPreview();
+    void StopLightThread() override { StopPreview(); }
+    uint32_t PreviewStarts() const { return preview_.Starts(); }
+    // One pass of the preview thread (the thread runs it on the coarse clock; tests call it):
+    // the mode step when due, the light sequence and the per-LED overlay. Returns the ticks
+    // until the next pass has work.
+    uint32_t PreviewPass(uint32_t elapsedTicks, uint32_t now);
     // One pass of the preview's dispatch (the thread's body runs it; tests call it directly).
     void PreviewStep(uint8_t mode);
     uint8_t ReactiveLevel(int led) const;
@@ -161,7 +168,6 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     // The recoil editor of the page (MouseRecoilPage.cpp): folders, sending, first bullet.
     void InitRecoilEditor();
     void StartPreview();
-    void PreviewBody(platform::WorkerThread& self);
     void ApplyPerformance(bool stages);
     void StoreCode(int i, int code);
     void ExtendStages(int count);
@@ -211,9 +217,18 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     std::array<uint8_t, kMaxLights> wheel_{};
     uint8_t position_ = 0;
     uint32_t passes_ = 0;
-    std::unique_ptr<platform::WorkerThread> preview_;
+    struct PreviewClient : effects::LightThread::Client {
+        explicit PreviewClient(COrvaneMouseDevice& m) : mouse(m) {}
+        bool LightLinkOpen() const override { return mouse.link_.IsOpen(); }
+        bool LightSyncActive() const override { return mouse.SyncActive(); }
+        uint32_t LightPass(uint32_t elapsed, uint32_t now) override {
+            return mouse.PreviewPass(elapsed, now);
+        }
+        COrvaneMouseDevice& mouse;
+    };
+    PreviewClient previewClient_{*this};
+    effects::LightThread preview_{"mouse-light-preview", "MS灯光线程设定退出"};
     std::vector<ui::CControlUI*> previewButtons_;
-    std::vector<uint32_t> previewShown_;  // the colours the preview picture last showed
     ui::CControlUI* previewPanel_ = nullptr;
     ui::CControlUI* logoButton_ = nullptr;
     std::shared_ptr<bool> pageAlive_ = std::make_shared<bool>(true);

@@ -5,6 +5,7 @@
 #include "controls/DeviceKeyButton.h"
 #include "discovery/DeviceOption.h"
 #include "discovery/MpDevicePower.h"
+#include "effects/FramePump.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Trace.h"
@@ -14,19 +15,14 @@
 #include "ui/Window.h"
 
 namespace dravik {
-namespace {
-
-uint32_t PackEntry(Rgb c, uint8_t level) {
-    return uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{level} << 24;
-}
-
-}  // namespace
 
 COrvaneUSBDevice::COrvaneUSBDevice() {
     ticks_ = [] { return platform::TickCount(); };
+    framePumpId_ = effects::FramePump::Instance().Add([this] { ShowFrame(); });
 }
 
 COrvaneUSBDevice::~COrvaneUSBDevice() {
+    effects::FramePump::Instance().Remove(framePumpId_);
     *alive_ = false;
     CloseAllNotifications();
     if (tab_)
@@ -50,11 +46,8 @@ void COrvaneUSBDevice::SetKeyCount(int count) {
 void COrvaneUSBDevice::SetLightCount(int count) {
     size_t n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(kMaxLights)));
     lightButtons_.assign(n, nullptr);
-    zone_ = std::make_unique<std::atomic<uint32_t>[]>(n);
-    for (size_t i = 0; i < n; ++i)
-        zone_[i].store(0);
-    zoneSize_ = n;
-    lightList_.assign(n, LightListEntry{});
+    zone_.Resize(n);
+    lights_.SetLightList(std::vector<LightListEntry>(n));
 }
 
 void COrvaneUSBDevice::SetHasPowerPanel(int has) {
@@ -229,107 +222,62 @@ std::array<int, 3> COrvaneUSBDevice::ReadAudioLightInfo() const {
 }
 
 void COrvaneUSBDevice::SetZoneColor(int index, uint32_t value) {
-    if (index >= 0 && static_cast<size_t>(index) < zoneSize_)
-        zone_[index].store(value, std::memory_order_relaxed);
+    if (index >= 0 && zone_.Set(static_cast<size_t>(index), value))
+        RequestFrame();
 }
 
 uint32_t COrvaneUSBDevice::GetZoneColor(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= zoneSize_)
-        return 0;
-    return zone_[index].load(std::memory_order_relaxed);
-}
-
-void COrvaneUSBDevice::FillAll(Rgb color, uint8_t level) {
-    const uint32_t v = PackEntry(color, level);
-    for (size_t i = 0; i < zoneSize_; ++i)
-        zone_[i].store(v, std::memory_order_relaxed);
+    return index < 0 ? 0 : zone_.Get(static_cast<size_t>(index));
 }
 
 void COrvaneUSBDevice::EffectBreathing() {
-    const LightInfo li = CurrentLightInfo();
-    stepCounter_ = Step(li.fx, 128, stepCounter_, 1);
-    if (stepCounter_ == 0) {
-        colorIndex_ = static_cast<uint8_t>(colorIndex_ + 16);
-        if (colorIndex_ >= 192)
-            colorIndex_ = 0;
-    }
-    Rgb c = li.multiColor ? ColorWheel()[colorIndex_ % 192] : Rgb{li.red, li.green, li.blue};
-    FillAll(c, static_cast<uint8_t>(BreathCurve()[stepCounter_ % 128] * LevelOf(li.light) / 256));
+    effects::Breathing(zone_, CurrentLightInfo(), fx_);
 }
 
 void COrvaneUSBDevice::EffectBreathingFourColours() {
-    const LightInfo li = CurrentLightInfo();
-    stepCounter_ = Step(li.fx, 128, stepCounter_, 1);
-    // The colour index may come from another effect with a larger range; anything past the
-    // four colours starts again at the first.
-    if (colorIndex_ >= kFourColors.size())
-        colorIndex_ = 0;
-    if (stepCounter_ == 0 && ++colorIndex_ >= kFourColors.size())
-        colorIndex_ = 0;
-    FillAll(kFourColors[colorIndex_],
-            static_cast<uint8_t>(BreathCurve()[stepCounter_ % 128] * LevelOf(li.light) / 256));
+    effects::BreathingFourColours(zone_, CurrentLightInfo(), fx_);
 }
 
 void COrvaneUSBDevice::EffectStatic() {
-    const LightInfo li = CurrentLightInfo();
-    FillAll({li.red, li.green, li.blue}, LevelOf(li.light));
+    effects::Static(zone_, CurrentLightInfo());
 }
 
 void COrvaneUSBDevice::EffectSpectrum() {
-    const LightInfo li = CurrentLightInfo();
-    stepCounter_ = Step(li.fx, 192, stepCounter_, 1);
-    FillAll(ColorWheel()[stepCounter_ % 192], LevelOf(li.light));
+    effects::Spectrum(zone_, CurrentLightInfo(), fx_);
 }
 
 void COrvaneUSBDevice::EffectBlink() {
-    const LightInfo li = CurrentLightInfo();
-    const uint32_t now = ticks_();
-    const uint32_t period = kStepThresholds[std::min<size_t>(li.speed, 14)] * 200u;
-    if (now - lastBlinkTick_ >= period) {
-        blinkOn_ = !blinkOn_;
-        lastBlinkTick_ = now;
-        stepCounter_ = static_cast<uint8_t>(stepCounter_ + 16);
-        if (stepCounter_ >= 192)
-            stepCounter_ = 0;
-    }
-    if (!blinkOn_) {
-        FillAll({}, 0);
-        return;
-    }
-    Rgb c = li.multiColor ? ColorWheel()[stepCounter_ % 192] : Rgb{li.red, li.green, li.blue};
-    FillAll(c, LevelOf(li.light));
+    effects::Blink(zone_, CurrentLightInfo(), fx_, ticks_());
 }
 
 void COrvaneUSBDevice::EffectBlinkFourColours() {
-    const LightInfo li = CurrentLightInfo();
-    const uint32_t now = ticks_();
-    const uint32_t period = kStepThresholds[std::min<size_t>(li.speed, 14)] * 200u;
-    if (stepCounter_ >= kFourColors.size())
-        stepCounter_ = 0;
-    if (now - lastBlinkTick_ >= period) {
-        blinkOn_ = !blinkOn_;
-        lastBlinkTick_ = now;
-        if (++stepCounter_ >= kFourColors.size())
-            stepCounter_ = 0;
-    }
-    if (!blinkOn_) {
-        FillAll({}, 0);
-        return;
-    }
-    FillAll(kFourColors[stepCounter_], LevelOf(li.light));
+    effects::BlinkFourColours(zone_, CurrentLightInfo(), fx_, ticks_());
 }
 
 void COrvaneUSBDevice::EffectOff() {
-    FillAll({}, 0);
+    effects::Off(zone_);
+}
+
+void COrvaneUSBDevice::RequestFrame() {
+    effects::FramePump::Instance().Request();
+}
+
+void COrvaneUSBDevice::ShowFrame(bool force) {
+    const uint32_t changes = zone_.Changes();
+    if (!force && everShown_ && changes == shownChanges_)
+        return;
+    everShown_ = true;
+    shownChanges_ = changes;
+    SendLightFrame();
 }
 
 int32_t COrvaneUSBDevice::SendLightFrame() {
     if (lightControl_.load() != 1)
         return 0;
     frame_.fill(0);
-    const size_t n = std::min(zoneSize_, kMaxLights);
+    const size_t n = std::min(zone_.Size(), kMaxLights);
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t e = zone_[i].load(std::memory_order_relaxed);
+        const uint32_t e = zone_.Get(i);
         const uint8_t bytes[3] = {static_cast<uint8_t>(e), static_cast<uint8_t>(e >> 8),
                                   static_cast<uint8_t>(e >> 16)};
         const uint8_t level = static_cast<uint8_t>(e >> 24);
@@ -347,57 +295,41 @@ int32_t COrvaneUSBDevice::SendLightFrame() {
 // --- music helpers --------------------------------------------------------------------------
 
 uint8_t COrvaneUSBDevice::MusicLevel(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < kMaxLights ? musicLevels_[index] : 0;
+    return index >= 0 && static_cast<size_t>(index) < kMaxLights ? fx_.reactive[index] : 0;
 }
 
 void COrvaneUSBDevice::SetMusicLevel(int index, uint8_t level) {
     if (index >= 0 && static_cast<size_t>(index) < kMaxLights)
-        musicLevels_[index] = level;
+        fx_.reactive[index] = level;
 }
 
 bool COrvaneUSBDevice::HitFlag(int position) const {
-    return position >= 0 && static_cast<size_t>(position) < kHitRingSize && hitRing_[position];
+    return position >= 0 && static_cast<size_t>(position) < kHitRingSize && fx_.ring[position];
 }
 
 void COrvaneUSBDevice::SetHitFlag(int position, bool on) {
     if (position >= 0 && static_cast<size_t>(position) < kHitRingSize)
-        hitRing_[position] = on ? 1 : 0;
+        fx_.ring[position] = on ? 1 : 0;
 }
 
 void COrvaneUSBDevice::MusicDecay(int index, int mode) {
-    if (index < 0 || static_cast<size_t>(index) >= kMaxLights)
-        return;
-    const int v = musicLevels_[index];
-    if (v == 0)
-        return;
-    // Rows: 144-255, 128-143, 112-127, 96-111, 80-95, 64-79, 32-63, 17-31, 1-16.
-    static constexpr int kLower[9] = {144, 128, 112, 96, 80, 64, 32, 17, 1};
-    static constexpr int kMode0[9] = {40, 40, 30, 30, 30, 30, 15, 8, 1};
-    static constexpr int kMode29[9] = {45, 40, 35, 30, 25, 20, 10, 5, 1};
-    static constexpr int kOther[9] = {40, 40, 30, 30, 30, 30, 10, 8, 1};
-    const int* step = mode == 0 ? kMode0 : mode == 29 ? kMode29 : kOther;
-    int row = 0;
-    while (row < 8 && v < kLower[row])
-        ++row;
-    musicLevels_[index] = static_cast<uint8_t>(std::max(v - step[row], 0));
+    if (index >= 0 && static_cast<size_t>(index) < kMaxLights)
+        effects::Decay(fx_, static_cast<size_t>(index), mode);
 }
 
 void COrvaneUSBDevice::MusicMarkPeaks() {
     for (size_t pos = 0; pos <= 8; ++pos)
-        if (hitRing_[pos])
-            musicLevels_[pos] = 255;
+        if (fx_.ring[pos])
+            fx_.reactive[pos] = 255;
 }
 
 void COrvaneUSBDevice::MusicRotate(int direction) {
-    if (direction)
-        std::rotate(hitRing_.rbegin(), hitRing_.rbegin() + 1, hitRing_.rend());
-    else
-        std::rotate(hitRing_.begin(), hitRing_.begin() + 1, hitRing_.end());
+    effects::RotateRing(fx_, kHitRingSize, direction != 0);
 }
 
 void COrvaneUSBDevice::MusicClear() {
-    musicLevels_.fill(0);
-    hitRing_.fill(0);
+    fx_.reactive.fill(0);
+    fx_.ring.fill(0);
 }
 
 // --- notification channel -----------------------------------------------------------------

@@ -17,8 +17,10 @@
 
 #include <json/value.h>
 
-#include "devices/LightTables.h"
 #include "discovery/DeviceTables.h"
+#include "effects/EffectSteps.h"
+#include "effects/LightListState.h"
+#include "effects/ZoneBuffer.h"
 #include "hid/DeviceLink.h"
 #include "platform/WorkerThread.h"
 #include "profiles/ProfileRecords.h"
@@ -156,6 +158,18 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     void SetMusicLevel(int index, uint8_t level);
     bool HitFlag(int position) const;
     void SetHitFlag(int position, bool on);
+    // The per-LED light list and the user light sequence the light thread lays over the mode
+    // effect (replaced on the UI thread when a profile is loaded).
+    effects::LightListState& LightLists() { return lights_; }
+    // How many writes changed the colour buffer so far.
+    uint32_t ZoneChanges() const { return zone_.Changes(); }
+    // UI thread: builds and shows the frame when the buffer changed since it was last shown
+    // (always with force).
+    void ShowFrame(bool force = false);
+    // Any thread: asks the UI thread to show the frame (requests fold into one wake-up).
+    void RequestFrame();
+    // Stops the device's light thread (the device went away); the base has none.
+    virtual void StopLightThread() {}
     // The clock the blink effects read (the coarse tick count unless a test sets one).
     void SetTickSource(std::function<uint32_t()> ticks) { ticks_ = std::move(ticks); }
 
@@ -212,21 +226,15 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     std::vector<ui::CControlUI*> lightButtons_;
     // One entry per light: R in bits 0-7, G 8-15, B 16-23, level 24-31. Sized at page creation
     // before any thread runs; entries are written by the light threads without a lock.
-    std::unique_ptr<std::atomic<uint32_t>[]> zone_;
-    size_t zoneSize_ = 0;
-    std::vector<LightListEntry> lightList_;
+    effects::ZoneBuffer zone_;
+    effects::LightListState lights_;
     std::array<std::map<int, int>, 3> maps_;
     mutable std::mutex lightInfoMutex_;  // the light settings are read by the light threads
     LightInfo lightInfo_;
-    uint8_t stepCounter_ = 0;
-    uint8_t colorIndex_ = 0;
-    uint8_t blinkOn_ = 0;
-    uint32_t lastBlinkTick_ = 0;
+    effects::EffectState fx_;  // position, colour index, flash phase, reactive levels, ring
     std::atomic<int> lightControl_{1};
     std::atomic<int> windowActive_{1};
     std::atomic<int> pollingPaused_{0};
-    std::array<uint8_t, kMaxLights> musicLevels_{};
-    std::array<uint8_t, kHitRingSize> hitRing_{};
     std::array<Json::Value, 3> documents_;
     std::recursive_mutex dataLock1_, dataLock2_;
     std::array<int, 3> audioLight_{};
@@ -234,12 +242,14 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     std::function<uint32_t()> ticks_;
 
   private:
-    void FillAll(Rgb color, uint8_t level);
     void ListenerBody(platform::WorkerThread& self, bool receiver);
     HidDevice& NotificationDevice(bool receiver);
     std::recursive_mutex& NotificationLock(bool receiver);
 
     PageNotifier notifier_{*this};
+    uint32_t shownChanges_ = 0;  // the buffer's change count when its frame was last shown
+    bool everShown_ = false;
+    int framePumpId_ = 0;
     std::atomic<bool> wiredNotifyOpen_{false};
     std::atomic<bool> receiverNotifyOpen_{false};
     std::unique_ptr<platform::WorkerThread> wiredListener_;

@@ -494,6 +494,7 @@ void DeviceDiscovery::OnRemoval(uint64_t row) {
     }
     device->Link().SetSuspended(false);
     device->Link().Detach();
+    device->StopLightThread();
     HideTab(TabIndexOf(device->GetTab()));
     if (e.kind == kKindMouse || e.kind == kKindMouseReceiver)
         platform::Trace("鼠标设备丢失");

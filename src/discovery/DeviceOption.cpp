@@ -18,7 +18,6 @@ constexpr uint32_t kReceiverFirstCheckMs = 2000;
 // The frame timer was written as 5 ms on a platform whose timers fire on its 64 Hz tick: it
 // really ran every 15.625 ms. Asking for the tick itself keeps that rate and lets the loop sleep.
 constexpr uint32_t kCableFrameMs = 16;
-constexpr uint32_t kReceiverFrameMs = 500;
 constexpr int kFailureWrap = 20;
 
 std::string TooltipOf(const std::string& set) {
@@ -153,20 +152,6 @@ void CDeviceOptionUI::DoEvent(ui::TEventUI& event) {
     CHorizontalLayoutUI::DoEvent(event);
 }
 
-bool CDeviceOptionUI::ShownFrameChanged(const COrvaneUSBDevice& device) {
-    // The picture shows the device's LED colours: it is repainted only when one of them changed
-    // since the last repaint, so a still picture costs nothing.
-    const int lights = std::max(0, device.GetLightCount());
-    bool changed = shownFrame_.size() != static_cast<size_t>(lights);
-    shownFrame_.resize(static_cast<size_t>(lights));
-    for (int i = 0; i < lights; ++i) {
-        const uint32_t colour = device.GetZoneColor(i);
-        changed = changed || shownFrame_[static_cast<size_t>(i)] != colour;
-        shownFrame_[static_cast<size_t>(i)] = colour;
-    }
-    return changed;
-}
-
 void CDeviceOptionUI::OnTimer(uint32_t id) {
     KillTimer(id);
     COrvaneUSBDevice* device = device_;
@@ -175,12 +160,8 @@ void CDeviceOptionUI::OnTimer(uint32_t id) {
     DeviceLink& link = device->Link();
     switch (id) {
         case kTimerLightFrame:
-            device->SendLightFrame();
-            if (IsOptionSelected() && device->GetWindowActive() && selectPanel_ &&
-                ShownFrameChanged(*device))
-                selectPanel_->Invalidate();
-            if (link.IsOpen())
-                SetTimer(kTimerLightFrame, link.ReceiverMode() ? kReceiverFrameMs : kCableFrameMs);
+            // The connection's first frame; later ones follow the light threads' changes.
+            device->ShowFrame(true);
             break;
         case kTimerConnect:
             if (link.ReceiverMode() && link.IsOpen()) {

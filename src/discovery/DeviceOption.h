@@ -59,8 +59,6 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
 
   private:
     void OnTimer(uint32_t id);
-    bool ShownFrameChanged(const COrvaneUSBDevice& device);
-    std::vector<uint32_t> shownFrame_;  // the LED colours the picture was last repainted with
     void ApplyImages(const std::string& set);
     std::string tooltipKey_;
     void SendTabMessage(int lParam);

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "devices/LightTables.h"
+#include "effects/LightTables.h"
 #include "platform/WorkerThread.h"
 #include "profiles/ProfileRecords.h"
 

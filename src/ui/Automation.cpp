@@ -104,10 +104,9 @@ void AutomationDriver::WaitMs(uint32_t ms) {
         RunFor(ms);
         return;
     }
-    // Time stops passing for a script once the program has quit.
-    const uint64_t end = platform::NowMs() + ms;
-    for (uint64_t now = platform::NowMs(); now < end && !QuitRequested(); now = platform::NowMs())
-        platform::SleepMs(static_cast<uint32_t>(std::min<uint64_t>(end - now, 20)));
+    // Time stops passing for a script once the program has quit; a waiting script sleeps
+    // until then instead of waking the process every few milliseconds.
+    WaitForQuit(ms);
 }
 
 CControlUI* AutomationDriver::FindForAction(const std::string& path) const {

@@ -55,6 +55,7 @@ struct LoopState {
     bool uiThreadSet = false;
     HWND nextHandle = 0x100;
     uint64_t nextZ = 1;
+    uint64_t timerChanges = 0;  // counts SetTimer calls, for the idle wait
 };
 
 LoopState& Loop() {
@@ -265,6 +266,7 @@ bool SetTimer(HWND hwnd, uint32_t id, uint32_t elapseMs) {
         }
         if (!found)
             s.timers.push_back({hwnd, id, elapseMs, due});
+        ++s.timerChanges;
         s.cv.notify_all();
     }
     // The idle wait was measured against the old timers.
@@ -290,6 +292,13 @@ void PostQuitMessage(int exitCode) {
         s.sendCv.notify_all();
     }
     WakeBackend();
+}
+
+bool WaitForQuit(uint32_t ms) {
+    LoopState& s = Loop();
+    std::unique_lock lock(s.m);
+    // PostQuitMessage wakes the senders' condition; other wakes of it re-check and wait on.
+    return s.sendCv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return s.quit; });
 }
 
 bool QuitRequested() {
@@ -395,13 +404,18 @@ bool PumpMessages(uint32_t maxWaitMs) {
         lock.lock();
         return !s.quit;
     }
+    // A timer armed from another thread meanwhile ends the wait too: the wake-up time was
+    // measured against the old timers.
+    const uint64_t timerChanges = s.timerChanges;
     s.cv.wait_for(lock, std::chrono::milliseconds(wakeAt - now),
-                  [&] { return s.quit || !s.queue.empty(); });
+                  [&] { return s.quit || !s.queue.empty() || s.timerChanges != timerChanges; });
     return !s.quit;
 }
 
 int MessageLoop() {
-    while (PumpMessages(50)) {
+    // Posts, timers and display events end the wait; with nothing to do the UI thread sleeps
+    // (a short bound here would wake an idle program many times a second).
+    while (PumpMessages(1000)) {
     }
     LoopState& s = Loop();
     std::lock_guard lock(s.m);

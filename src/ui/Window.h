@@ -101,6 +101,8 @@ int64_t SendMessage(HWND hwnd, uint32_t msg, uint64_t wParam = 0, int64_t lParam
 bool SetTimer(HWND hwnd, uint32_t id, uint32_t elapseMs);
 bool KillTimer(HWND hwnd, uint32_t id);
 void PostQuitMessage(int exitCode);
+// Another thread's wait of up to ms for the loop to quit; true when it has.
+bool WaitForQuit(uint32_t ms);
 // Runs a function on the UI thread (queued).
 void PostTask(std::function<void()> task);
 // Runs fn on the UI thread and waits for it (directly when called on the UI thread). False when

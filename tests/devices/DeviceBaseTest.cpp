@@ -4,7 +4,7 @@
 
 #include "app/ControlRegistry.h"
 #include "controls/DeviceKeyButton.h"
-#include "devices/LightTables.h"
+#include "effects/LightTables.h"
 #include "devices/OrvaneDevices.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"

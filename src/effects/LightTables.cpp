@@ -1,4 +1,4 @@
-#include "devices/LightTables.h"
+#include "effects/LightTables.h"
 
 namespace dravik {
 namespace {
