@@ -1,7 +1,9 @@
 #include "effects/FramePump.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "effects/LightThread.h"
 #include "ui/Window.h"
 
 namespace dravik::effects {
@@ -23,12 +25,19 @@ void FramePump::Remove(int id) {
 }
 
 void FramePump::Request() {
-    if (!pending_.exchange(true, std::memory_order_acq_rel))
+    if (pending_.exchange(true, std::memory_order_acq_rel))
+        return;
+    const uint64_t tick = TickIndex();
+    const uint64_t last = lastRunTick_.load(std::memory_order_acquire);
+    if (last == ~uint64_t{0} || tick > last)
         ui::PostTask([] { Instance().Run(); });
+    else
+        ui::PostTaskAfter(std::max<uint32_t>(MsUntilTick(last + 1), 1), [] { Instance().Run(); });
 }
 
 void FramePump::Run() {
     // Cleared first: a change made while the frames are shown asks for the next round.
+    lastRunTick_.store(TickIndex(), std::memory_order_release);
     pending_.store(false, std::memory_order_release);
     std::vector<int> ids;
     {

@@ -55,7 +55,8 @@ struct LoopState {
     bool uiThreadSet = false;
     HWND nextHandle = 0x100;
     uint64_t nextZ = 1;
-    uint64_t timerChanges = 0;  // counts SetTimer calls, for the idle wait
+    uint64_t timerChanges = 0;  // counts SetTimer calls and delayed posts, for the idle wait
+    std::vector<std::pair<uint64_t, std::function<void()>>> delayed;  // due time, task
 };
 
 LoopState& Loop() {
@@ -163,6 +164,17 @@ void PostTask(std::function<void()> task) {
     {
         std::lock_guard lock(s.m);
         s.queue.push_back({0, 0, 0, 0, std::move(task), nullptr});
+        s.cv.notify_all();
+    }
+    WakeBackend();
+}
+
+void PostTaskAfter(uint32_t ms, std::function<void()> task) {
+    LoopState& s = Loop();
+    {
+        std::lock_guard lock(s.m);
+        s.delayed.emplace_back(platform::NowMs() + ms, std::move(task));
+        ++s.timerChanges;
         s.cv.notify_all();
     }
     WakeBackend();
@@ -338,6 +350,24 @@ bool PumpMessages(uint32_t maxWaitMs) {
             }
         }
     }
+    // Delayed posts that are due run before the timers.
+    std::vector<std::function<void()>> dueTasks;
+    {
+        std::lock_guard lock(s.m);
+        const uint64_t now = platform::NowMs();
+        for (auto it = s.delayed.begin(); it != s.delayed.end();) {
+            if (it->first <= now) {
+                dueTasks.push_back(std::move(it->second));
+                it = s.delayed.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& task : dueTasks) {
+        task();
+        didWork = true;
+    }
     for (const auto& timer : fired) {
         const HWND hwnd = timer.first;
         const uint32_t id = timer.second;
@@ -394,6 +424,8 @@ bool PumpMessages(uint32_t maxWaitMs) {
     uint64_t wakeAt = now + maxWaitMs;
     for (const auto& t : s.timers)
         wakeAt = std::min(wakeAt, t.due);
+    for (const auto& d : s.delayed)
+        wakeAt = std::min(wakeAt, d.first);
     if (wakeAt <= now)
         return true;
     if (backend.WaitsForEvents()) {

@@ -105,6 +105,8 @@ void PostQuitMessage(int exitCode);
 bool WaitForQuit(uint32_t ms);
 // Runs a function on the UI thread (queued).
 void PostTask(std::function<void()> task);
+// Runs a function on the UI thread once ms milliseconds have passed.
+void PostTaskAfter(uint32_t ms, std::function<void()> task);
 // Runs fn on the UI thread and waits for it (directly when called on the UI thread). False when
 // the loop has quit or did not get to it within timeoutMs.
 bool RunOnUiThread(const std::function<void()>& fn, uint32_t timeoutMs = 30000);
