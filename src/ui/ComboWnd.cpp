@@ -70,6 +70,15 @@ int64_t CComboWnd::HandleMessage(uint32_t msg, uint64_t wParam, int64_t lParam) 
 }
 
 void CComboWnd::Notify(TNotifyUI& msg) {
+    if (msg.sType == "itemclick" && msg.pSender) {
+        // A click on the entry already chosen changes nothing, but the drop-down still goes.
+        auto* list = dynamic_cast<CListUI*>(pm_.GetRoot());
+        if (list && list->GetItemIndex(msg.pSender) == list->GetCurSel()) {
+            ShowWindow(false);
+            Close(IDCANCEL);
+        }
+        return;
+    }
     if (msg.sType != "itemselect" || !msg.pSender)
         return;
     // The choice reaches the combo once the drop-down is gone, from a clean stack.

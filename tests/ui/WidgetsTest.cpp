@@ -160,6 +160,11 @@ TEST_F(UiTest, ListAndComboSelectionNotifyAsUsersAndStaySilentFromCode) {
     EXPECT_EQ(combo->GetText(), "one");
     EXPECT_EQ(driver.Property(combo, "value"), "1");
     EXPECT_EQ(driver.Property(list, "count"), "4");
+    // The entry already chosen, chosen again: no new selection, and the drop-down goes too.
+    ASSERT_FALSE(driver.Choose(combo, 1));
+    EXPECT_EQ(wnd.Of({"itemselect"}).size(), 2u);
+    for (CWindowWnd* w : WindowsInZOrder())
+        EXPECT_NE(w->GetWindowClassName(), "ComboWnd");
 }
 
 TEST_F(UiTest, NotificationsReachTheVirtualWindowPumpByName) {
