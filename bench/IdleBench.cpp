@@ -88,8 +88,9 @@ std::string ModeScript(const fs::path& dir, const std::string& name, bool animat
                           {"mouse", "OrvaneMouseDevice_page", 3, 0}};
     out << "message 0xD05 1 0\n";
     for (const Page& p : pages)
-        out << "click device_option_" << p.tab
-            << "/device_select\n"
+        out << "click device_option_" << p.tab << "/device_select\n"
+            << "click " << p.page
+            << "/deng_Op_tab\n"
             // The other mode first: choosing the entry the list already shows changes nothing.
             << "choose " << p.page << "/light_combo_modeSelect "
             << (animate ? p.steady : p.spectrum) << "\n"

@@ -25,7 +25,12 @@ std::string AttachProfileBar(COrvaneUSBDevice& page) {
         if (r.state == ProfileList::LoadState::Rebuilt)
             platform::Trace("profile list of %s rebuilt (%d entries refused)\n",
                             page.GetKindName().c_str(), r.dropped);
-        bar->SelectMenuTab(2);
+        // The page opens on its key editor where it has one, otherwise on its lighting; the
+        // selected tab names the page that shows.
+        const bool keyEditor = page.GetManager()->FindSubControlByName(&page, "KeySetControlItem");
+        const int first = keyEditor ? 2 : 1;
+        bar->SelectMenuTab(first);
+        page.SelectFunctionPage(first);
     }
     return bar->GetCurrentProfileId();
 }

@@ -155,8 +155,8 @@ TEST_F(SkinFrameTest, PresetImageIsPublishedPaintedAndKept) {
     EXPECT_EQ(root->GetBkColor(), 0u);
     EXPECT_EQ(ReadText(ini), "[SKINIMAGE]\r\nFLAGS=1\r\nIMAGE=skin/dusk.png\r\n");
     // The window shows the picture: its pixel where no page draws is the image's pixel there.
-    const Pixel shown = Screen(0.8, 0.8);
-    const Pixel drawn = PixelOf(std::filesystem::path(DRAVIK_SKIN_DIR) / "skin/dusk.png", 0.8, 0.8);
+    const Pixel shown = Screen(0.03, 0.9);
+    const Pixel drawn = PixelOf(std::filesystem::path(DRAVIK_SKIN_DIR) / "skin/dusk.png", 0.03, 0.9);
     EXPECT_TRUE(Near(shown, drawn, 10)) << shown.r << "," << shown.g << "," << shown.b << " vs "
                                         << drawn.r << "," << drawn.g << "," << drawn.b;
 
@@ -176,7 +176,7 @@ TEST_F(SkinFrameTest, ColourIsNotKeptAndResetRestoresTheDefault) {
     ClickFrame("skin_swatch_2/skin_color_btn");
     EXPECT_EQ(root->GetBkColor(), 0xFF14253Du);
     EXPECT_EQ(root->GetBkImage(), "");
-    const Pixel coloured = Screen(0.8, 0.8);
+    const Pixel coloured = Screen(0.03, 0.9);
     EXPECT_TRUE(Near(coloured, {0x14, 0x25, 0x3D}, 1));
     EXPECT_EQ(ReadText(ini),
               "[OTHER]\r\nA=1\r\n[SKINIMAGE]\r\nFLAGS=1\r\nIMAGE=skin/ember.png\r\n");
@@ -184,7 +184,7 @@ TEST_F(SkinFrameTest, ColourIsNotKeptAndResetRestoresTheDefault) {
     ClickFrame("skin_reset");
     EXPECT_EQ(root->GetBkColor(), 0u);
     EXPECT_EQ(root->GetBkImage(), kDefaultBackground);
-    EXPECT_FALSE(Near(Screen(0.8, 0.8), coloured, 1));
+    EXPECT_FALSE(Near(Screen(0.03, 0.9), coloured, 1));
     EXPECT_EQ(ReadText(ini),
               "[OTHER]\r\nA=1\r\n[SKINIMAGE]\r\nFLAGS=0\r\nIMAGE=common/background.png\r\n");
 }
@@ -221,7 +221,7 @@ TEST_F(SkinFrameTest, CustomImageGoodBadHugeNotAFileAndCancel) {
     EXPECT_TRUE(Near(PixelOf(copy, 0.5, 0.5), {0xD0, 0x20, 0x20}, 0));
     // The window draws the program's own copy: the chosen file may change or go afterwards.
     std::filesystem::remove(files / "red.png");
-    EXPECT_TRUE(Near(Screen(0.8, 0.8), {0xD0, 0x20, 0x20}, 2));
+    EXPECT_TRUE(Near(Screen(0.03, 0.9), {0xD0, 0x20, 0x20}, 2));
     EXPECT_EQ(ReadText(ini), before);  // a custom picture is not written to main.ini
 }
 

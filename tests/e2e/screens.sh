@@ -47,6 +47,7 @@ for lang in cn en; do
 waitfor device_option_MousePad visible true 5000
 waitfor device_option_keyboard visible true 5000
 click device_option_mouse/device_select
+click deng_Op_tab
 $(shot mouse-main)
 click key_Op_tab
 click key_3

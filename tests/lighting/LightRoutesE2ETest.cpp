@@ -38,6 +38,7 @@ class LightRoutesTest : public test::MainWndFixture {
             dynamic_cast<ui::CTabLayoutUI*>(wnd->GetPaintManager().FindControl("device_switch"));
         ASSERT_NE(pages, nullptr);
         pages->SelectItem(page);
+        page->SelectFunctionPage(1);  // the lighting editor (the mouse opens on its keys)
         Pump(50);
     }
     ui::CControlUI* On(const std::string& page, const std::string& name) {
