@@ -8,6 +8,7 @@
 #include "ui/BasicControls.h"
 #include "ui/ColorPalette.h"
 #include "ui/ListControls.h"
+#include "ui/OptionGroups.h"
 #include "ui/PaintManager.h"
 
 namespace dravik::lighting {
@@ -104,23 +105,10 @@ void CLightControlUI::Show(const char* name, bool on) {
         c->SetVisible(on);
 }
 
-void CLightControlUI::ScopeOptionGroups() {
-    // Option groups are window-wide, and every device page holds one editor with the same
-    // groups: each editor makes its groups its own.
-    const std::string suffix = "#" + std::to_string(reinterpret_cast<uintptr_t>(this));
-    FindFirst([&](ui::CControlUI* c) {
-        auto* o = static_cast<ui::COptionUI*>(c->GetInterface("Option"));
-        const std::string& g = o ? o->GetGroup() : std::string();
-        if (!g.empty() && g.find('#') == std::string::npos)
-            o->SetGroup(g + suffix);
-        return false;
-    });
-}
-
 void CLightControlUI::InitLightModes(const std::vector<std::string>& names,
                                      const std::vector<bool>& visible, int maxBrightness,
                                      int maxSpeed) {
-    ScopeOptionGroups();
+    ui::ScopeOptionGroups(*this);
     if (auto* combo = dynamic_cast<ui::CComboUI*>(Item("light_combo_modeSelect"))) {
         combo->SelectItem(-1, false, false);
         combo->RemoveAll();

@@ -75,7 +75,6 @@ class CLightControlUI : public ui::CVerticalLayoutUI {
     ui::CControlUI* Item(const std::string& name) const;
 
   private:
-    void ScopeOptionGroups();
     int ComboIndex(const char* name) const;
     int SliderValue(const char* name) const;
     void Enable(const char* name, bool on);

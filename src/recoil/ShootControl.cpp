@@ -11,6 +11,7 @@
 #include "profiles/ProfileTransfer.h"
 #include "ui/BasicControls.h"
 #include "ui/NumberedName.h"
+#include "ui/OptionGroups.h"
 
 namespace dravik::recoil {
 namespace {
@@ -87,20 +88,8 @@ void CShootControlUI::Tell(const std::string& key) const {
         host_.tell(key);
 }
 
-void CShootControlUI::ScopeOptionGroups() {
-    // Option groups are window-wide: the editor's groups are made its own.
-    const std::string suffix = "#" + std::to_string(reinterpret_cast<uintptr_t>(this));
-    FindFirst([&](ui::CControlUI* c) {
-        auto* o = static_cast<ui::COptionUI*>(c->GetInterface("Option"));
-        const std::string& g = o ? o->GetGroup() : std::string();
-        if (!g.empty() && g.find('#') == std::string::npos)
-            o->SetGroup(g + suffix);
-        return false;
-    });
-}
-
 void CShootControlUI::Build() {
-    ScopeOptionGroups();
+    ui::ScopeOptionGroups(*this);
     for (const char* name : {kXEdit, kYEdit, kDelayEdit})
         if (auto* edit = dynamic_cast<ui::CEditUI*>(Item(name))) {
             edit->SetNumberOnly(true);

@@ -68,7 +68,6 @@ class CShootControlUI : public ui::CVerticalLayoutUI {
     ui::CControlUI* Item(const std::string& name);
 
   private:
-    void ScopeOptionGroups();
     void ShowDirection(const char* name, bool selected);
     bool DirectionSelected(const char* name);
     std::string EditText(const char* name);
