@@ -126,7 +126,7 @@ pid_t StartProgram(const std::string& program, const fs::path& home, const std::
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        freopen("/dev/null", "w", stderr);
+        freopen((home / "stderr.txt").c_str(), "w", stderr);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -144,7 +144,7 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-void Measure(const std::string& name, const std::string& program, const fs::path& home,
+bool Measure(const std::string& name, const std::string& program, const fs::path& home,
              const std::string& display, pid_t xserver, const std::string& script, int seconds) {
     const pid_t pid = StartProgram(program, home, display, script);
     // Start-up, first reads, layout and the script's mode choices are not part of the figure.
@@ -154,6 +154,21 @@ void Measure(const std::string& name, const std::string& program, const fs::path
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const Sample b = Take(pid);
     const double xb = xserver > 0 ? CpuSeconds(xserver) : 0;
+    // A program that ended early would read as costing nothing: say so instead of a figure.
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+        std::printf("%s failed: the program ended during the run (%s %d); its last output:\n",
+                    name.c_str(), WIFSIGNALED(status) ? "signal" : "exit code",
+                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        std::ifstream err(home / "stderr.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(err, line);)
+            lines.push_back(line);
+        for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
+            std::printf("  %s\n", lines[i].c_str());
+        std::fflush(stdout);
+        return false;
+    }
     Stop(pid);
     std::printf("%s cpu_percent=%.2f wakeups_per_s=%.1f", name.c_str(),
                 100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds,
@@ -162,6 +177,7 @@ void Measure(const std::string& name, const std::string& program, const fs::path
         std::printf(" xserver_cpu_percent=%.2f", 100.0 * (xb - xa) / seconds);
     std::printf("\n");
     std::fflush(stdout);
+    return true;
 }
 
 }  // namespace
@@ -176,17 +192,19 @@ int main(int argc, char** argv) {
     const std::string still = ModeScript(home, "still", false);
     const std::string animate = ModeScript(home, "animate", true);
 
-    Measure("headless_still", program, home / "a", "", 0, still, seconds);
-    Measure("headless_animating", program, home / "b", "", 0, animate, seconds);
+    bool ok = true;
+    ok &= Measure("headless_still", program, home / "a", "", 0, still, seconds);
+    ok &= Measure("headless_animating", program, home / "b", "", 0, animate, seconds);
     XvfbServer server;
     std::string why;
     if (server.Start(1920, 1080, why)) {
         const pid_t x = server.Pid();
-        Measure("display_still", program, home / "c", server.Display(), x, still, seconds);
-        Measure("display_animating", program, home / "d", server.Display(), x, animate, seconds);
+        ok &= Measure("display_still", program, home / "c", server.Display(), x, still, seconds);
+        ok &= Measure("display_animating", program, home / "d", server.Display(), x, animate,
+                      seconds);
     } else {
         std::printf("display: skipped (%s)\n", why.c_str());
     }
     fs::remove_all(home);
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -68,11 +68,14 @@ bool DeviceScanner::Pass() {
 }
 
 void DeviceScanner::Run(platform::WorkerThread& self) {
-    // The stop event was reset when the thread was started.
-    while (!self.SleepOrStop(1)) {
+    // The stop event was reset when the thread was started. The short look at the stop event
+    // before each pass and the pause after it are one wait, so an idle program wakes once per
+    // pass rather than twice.
+    uint32_t wait = 1;
+    while (!self.SleepOrStop(wait)) {
         if (!Pass())
             return;  // enumeration failed: no further hot-plug for this run
-        self.SleepOrStop(kScanPeriodMs);
+        wait = kScanPeriodMs + 1;
     }
     platform::Trace("抓取设备线程设定退出");
 }

@@ -1,5 +1,6 @@
 #include "hidio/HidBackend.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -37,21 +38,24 @@ std::string MakeHidPath(uint16_t vendorId, uint16_t productId, int interfaceNumb
 }
 
 uint32_t HexNumberAfter(const std::string& path, const std::string& marker) {
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
+    // The scan parses every enumerated path ten times a second: search in place, without
+    // lower-cased copies.
+    const auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     };
-    const std::string p = lower(path);
-    size_t at = p.find(lower(marker));
-    if (at == std::string::npos)
+    const auto found =
+        std::search(path.begin(), path.end(), marker.begin(), marker.end(), sameLetter);
+    if (found == path.end())
         return 0;
+    const std::string& p = path;
+    const size_t at = static_cast<size_t>(found - path.begin());
     uint32_t v = 0;
     for (size_t i = at + marker.size();
          i < p.size() && std::isxdigit(static_cast<unsigned char>(p[i])); ++i) {
-        v = v * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(p[i]))
-                                               ? p[i] - '0'
-                                               : p[i] - 'a' + 10);
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
+        v = v * 16 + static_cast<uint32_t>(
+                         std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
         if (v > 0x0FFFFFFF)
             break;
     }

@@ -151,9 +151,9 @@ std::optional<std::vector<int>> ListHidrawNodes(const fs::path& root, std::strin
     const fs::path classDir = root / "sys/class/hidraw";
     std::vector<int> numbers;
     std::error_code ec;
-    if (!fs::exists(classDir, ec))
-        return numbers;
     fs::directory_iterator it(classDir, ec), end;
+    if (ec == std::errc::no_such_file_or_directory)
+        return numbers;  // no hidraw driver loaded: no nodes
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         const std::string digits = name.starts_with("hidraw") ? name.substr(6) : std::string();
