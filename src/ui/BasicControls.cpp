@@ -153,6 +153,10 @@ void CButtonUI::PaintStatusImage(Painter& painter) {
                                             : 0;
     if (state)
         painter.FillRect(pos_, state);
+    PaintStateImages(painter);
+}
+
+void CButtonUI::PaintStateImages(Painter& painter) {
     std::string image = CurrentStateImage();
     if (!image.empty())
         painter.DrawImage(pos_, image);
@@ -167,8 +171,14 @@ void* COptionUI::GetInterface(const std::string& name) {
 }
 
 void COptionUI::PaintStatusImage(Painter& painter) {
-    if (selected_ && selectedBkColor_ && !(pushed_ && pushedBkColor_) && !(hot_ && hotBkColor_))
-        painter.FillRect(pos_, selectedBkColor_);
+    // A selected option keeps its selection colour under the pointer and while pressed: a tab
+    // that was just clicked must not look unselected until the pointer leaves it.
+    if (selected_ && selectedBkColor_) {
+        painter.FillRect(pos_,
+                         hot_ && selectedHotBkColor_ ? selectedHotBkColor_ : selectedBkColor_);
+        PaintStateImages(painter);
+        return;
+    }
     CButtonUI::PaintStatusImage(painter);
 }
 
@@ -183,6 +193,8 @@ void COptionUI::SetAttribute(const std::string& name, const std::string& value) 
         selectedHotImage_ = value;
     else if (name == "selectedbkcolor")
         selectedBkColor_ = ParseColor(value);
+    else if (name == "selectedhotbkcolor")
+        selectedHotBkColor_ = ParseColor(value);
     else if (name == "bindtablayoutname")
         bindTabLayout_ = value;
     else if (name == "bindtabindex")

@@ -36,6 +36,8 @@ class CButtonUI : public CLabelUI {
     // The state colour, state image and fore image, drawn between the background and the text;
     // buttons with pictures of their own draw them here.
     virtual void PaintStatusImage(Painter& painter);
+    // The state image and the fore image, without a state colour.
+    void PaintStateImages(Painter& painter);
 
     bool hot_ = false;
     bool pushed_ = false;
@@ -62,7 +64,8 @@ class COptionUI : public CButtonUI {
     void BindTabPage(const std::string& tabLayoutName, int index);
 
   protected:
-    // A selected option without a hot or pushed state shows its selected colour.
+    // A selected option shows its selected colour (its hover shade under the pointer) in every
+    // state; otherwise it paints as a button.
     void PaintStatusImage(Painter& painter) override;
     void ShowBoundPage();
 
@@ -71,7 +74,7 @@ class COptionUI : public CButtonUI {
     std::string bindTabLayout_;
     int bindTabIndex_ = -1;
     std::string selectedImage_, selectedHotImage_;
-    Color selectedBkColor_ = 0;
+    Color selectedBkColor_ = 0, selectedHotBkColor_ = 0;
 };
 
 // A check box toggles and sends "selectchanged" on every toggle.

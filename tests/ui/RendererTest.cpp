@@ -8,6 +8,7 @@
 #include "TestCanvas.h"
 #include "UiTestSupport.h"
 #include "ui/Automation.h"
+#include "ui/BasicControls.h"
 #include "ui/CairoPainter.h"
 #include "ui/PaintManager.h"
 
@@ -61,6 +62,48 @@ TEST(Renderer, SkinSizesGrowWithTheDpi) {
     TextExtent at96 = MeasureText("Hg", kFont, 1.0), at144 = MeasureText("Hg", kFont, 1.5);
     EXPECT_NEAR(at144.height, at96.height * 1.5, 2);
     EXPECT_NEAR(at144.width, at96.width * 1.5, 2);
+}
+
+TEST(Renderer, ASelectedOptionKeepsItsSelectionColourUnderThePointerAndWhilePressed) {
+    // bk, hot and pushed greys; selected accent and its hover shade.
+    const Color bk = 0xFF202020, hot = 0xFF404040, pushed = 0xFF606060, sel = 0xFF3D7BD9,
+                selHot = 0xFF5A90E0;
+    const struct {
+        bool selected, hovered, pressed, hoverShade;
+        Color expected;
+    } cases[] = {
+        {false, false, false, true, bk},   {false, true, false, true, hot},
+        {false, true, true, true, pushed}, {true, false, false, true, sel},
+        {true, true, false, true, selHot}, {true, true, false, false, sel},
+        {true, true, true, true, selHot},  {true, false, true, false, sel},
+    };
+    for (const auto& c : cases) {
+        COptionUI option;
+        option.SetAttribute("bkcolor", "#FF202020");
+        option.SetAttribute("hotbkcolor", "#FF404040");
+        option.SetAttribute("pushedbkcolor", "#FF606060");
+        option.SetAttribute("selectedbkcolor", "#FF3D7BD9");
+        if (c.hoverShade)
+            option.SetAttribute("selectedhotbkcolor", "#FF5A90E0");
+        option.SetPos({0, 0, 20, 20});
+        option.Selected(c.selected, false);
+        TEventUI e;
+        e.ptMouse = {5, 5};
+        if (c.hovered) {
+            e.type = UIEvent::MouseEnter;
+            option.DoEvent(e);
+        }
+        if (c.pressed) {
+            e.type = UIEvent::ButtonDown;
+            option.DoEvent(e);
+        }
+        TestCanvas canvas(20, 20);
+        CairoPainter painter(canvas.Cr());
+        option.DoPaint(painter, {0, 0, 20, 20});
+        EXPECT_EQ(canvas.Pixel(10, 10), c.expected)
+            << "selected " << c.selected << " hovered " << c.hovered << " pressed " << c.pressed
+            << " shade " << c.hoverShade;
+    }
 }
 
 TEST(Renderer, ChineseThaiAndLatinFindFontsAndThaiMarksStack) {
