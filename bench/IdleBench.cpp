@@ -30,8 +30,9 @@ struct Sample {
     long switches = 0;
 };
 
-// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) {
+// utime + stime of a process, in seconds: sampled at the clock tick, so a process that wakes
+// briefly a few dozen times a second is charged in whole ticks.
+double TickCpuSeconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(')');
@@ -47,6 +48,24 @@ double CpuSeconds(pid_t pid) {
             stime = std::stol(f);
     }
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The scheduler's own count of the time every thread of the process ran (nanoseconds, first
+// field of each task's schedstat), in seconds; the tick-sampled figure where it is not there.
+// Threads that end during a run take their time with them: the cases here start none.
+double CpuSeconds(pid_t pid) {
+    double total = 0;
+    bool any = false;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (in >> ns) {
+            total += double(ns) / 1e9;
+            any = true;
+        }
+    }
+    return any ? total : TickCpuSeconds(pid);
 }
 
 // Voluntary and involuntary context switches summed over every thread: each wake-up of a

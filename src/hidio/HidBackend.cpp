@@ -40,10 +40,8 @@ std::string MakeHidPath(uint16_t vendorId, uint16_t productId, int interfaceNumb
 uint32_t HexNumberAfter(const std::string& path, const std::string& marker) {
     // The scan parses every enumerated path ten times a second: search in place, without
     // lower-cased copies.
-    const auto sameLetter = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    };
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto sameLetter = [&](char a, char b) { return lower(a) == lower(b); };
     const auto found =
         std::search(path.begin(), path.end(), marker.begin(), marker.end(), sameLetter);
     if (found == path.end())

@@ -55,7 +55,7 @@ bool SetError(std::string* error, const std::string& text) {
 }  // namespace
 
 HidrawBackend::HidrawBackend(std::filesystem::path sysRoot, std::filesystem::path deviceDir)
-    : sysRoot_(std::move(sysRoot)), deviceDir_(std::move(deviceDir)) {}
+    : sysRoot_(std::move(sysRoot)), deviceDir_(std::move(deviceDir)), listing_(sysRoot_) {}
 
 bool HidrawBackend::Owns(const std::string& path) const {
     return Lower(path).find(kIdMarker) != std::string::npos;
@@ -74,7 +74,7 @@ std::vector<std::string> HidrawBackend::PathsOf(const HidrawNode& node) {
 
 bool HidrawBackend::Enumerate(std::vector<std::string>& paths) {
     std::string error;
-    auto numbers = ListHidrawNodes(sysRoot_, &error);
+    auto numbers = listing_.List(&error);
     if (!numbers) {
         platform::Trace("hidraw: cannot list nodes: %s", error.c_str());
         return false;

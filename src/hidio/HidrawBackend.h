@@ -33,6 +33,7 @@ class HidrawBackend : public HidBackend {
   private:
     std::filesystem::path sysRoot_;
     std::filesystem::path deviceDir_;
+    HidrawClassListing listing_;
 };
 
 }  // namespace dravik::hidio

@@ -1,5 +1,6 @@
 #include "hidio/HidrawSysfs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -145,6 +146,15 @@ void ReadUsbPlacement(const fs::path& hidDir, const fs::path& sysTop, HidrawNode
     }
 }
 
+// N of a "hidrawN" folder entry; -1 for any other name.
+int HidrawNumberOf(const std::string& name) {
+    const std::string digits = name.starts_with("hidraw") ? name.substr(6) : std::string();
+    if (digits.empty() || digits.size() > 7 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return std::stoi(digits);
+}
+
 }  // namespace
 
 std::optional<std::vector<int>> ListHidrawNodes(const fs::path& root, std::string* error) {
@@ -154,16 +164,56 @@ std::optional<std::vector<int>> ListHidrawNodes(const fs::path& root, std::strin
     fs::directory_iterator it(classDir, ec), end;
     if (ec == std::errc::no_such_file_or_directory)
         return numbers;  // no hidraw driver loaded: no nodes
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::string digits = name.starts_with("hidraw") ? name.substr(6) : std::string();
-        if (digits.empty() || digits.size() > 7 ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        numbers.push_back(std::stoi(digits));
-    }
+    for (; !ec && it != end; it.increment(ec))
+        if (const int n = HidrawNumberOf(it->path().filename().string()); n >= 0)
+            numbers.push_back(n);
     if (ec) {
         Fail(error, classDir.string() + ": " + ec.message());
+        return std::nullopt;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+HidrawClassListing::HidrawClassListing(fs::path root)
+    : classDir_(std::move(root) / "sys/class/hidraw") {}
+
+HidrawClassListing::~HidrawClassListing() {
+    if (dir_)
+        closedir(dir_);
+}
+
+std::optional<std::vector<int>> HidrawClassListing::List(std::string* error) {
+    std::lock_guard lock(m_);
+    // The folder is opened afresh now and then, so that one that went away and came back (the
+    // hidraw driver reloaded) is seen again; in between a rewind reads the live folder.
+    if (dir_ && ++listings_ >= kReopenEvery) {
+        closedir(dir_);
+        dir_ = nullptr;
+    }
+    std::vector<int> numbers;
+    if (!dir_) {
+        listings_ = 0;
+        dir_ = opendir(classDir_.c_str());
+        if (!dir_) {
+            if (errno == ENOENT)
+                return numbers;  // no hidraw driver loaded: no nodes
+            Fail(error, classDir_.string() + ": " + std::strerror(errno));
+            return std::nullopt;
+        }
+    } else {
+        rewinddir(dir_);
+    }
+    errno = 0;
+    while (const dirent* entry = readdir(dir_)) {
+        if (const int n = HidrawNumberOf(entry->d_name); n >= 0)
+            numbers.push_back(n);
+        errno = 0;
+    }
+    if (errno != 0) {
+        Fail(error, classDir_.string() + ": " + std::strerror(errno));
+        closedir(dir_);
+        dir_ = nullptr;
         return std::nullopt;
     }
     std::sort(numbers.begin(), numbers.end());

@@ -2,8 +2,11 @@
 // What sysfs tells about hidraw nodes: the node list of /sys/class/hidraw, and for one node its
 // HID_ID, the USB interface it sits on, the USB device's release number and its parsed report
 // descriptor. The sysfs root is a parameter so that tests can lay out a tree of their own.
+#include <dirent.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +39,26 @@ struct HidrawNode {
 // (no hidraw driver loaded, no HID devices) is an empty list; an unreadable one is nullopt.
 std::optional<std::vector<int>> ListHidrawNodes(const std::filesystem::path& root,
                                                 std::string* error = nullptr);
+
+// The same list for a caller that asks again and again (the device scan, ten times a second):
+// the class folder stays open and is read again from its start, which costs a fraction of
+// opening it each time.
+class HidrawClassListing {
+  public:
+    explicit HidrawClassListing(std::filesystem::path root);
+    ~HidrawClassListing();
+    HidrawClassListing(const HidrawClassListing&) = delete;
+    HidrawClassListing& operator=(const HidrawClassListing&) = delete;
+
+    std::optional<std::vector<int>> List(std::string* error = nullptr);
+
+  private:
+    static constexpr int kReopenEvery = 10;
+    std::filesystem::path classDir_;
+    std::mutex m_;
+    DIR* dir_ = nullptr;
+    int listings_ = 0;
+};
 
 // Reads and checks one node. nullopt with a reason in error when the node is gone, its HID_ID
 // is missing or malformed, or its report descriptor is unreadable or does not parse.

@@ -277,3 +277,26 @@ TEST(HidrawSysfs, AnOversizedDescriptorIsRefusedWhole) {
     EXPECT_FALSE(ReadHidrawNode(sysfs.Root(), 0, &error));
     EXPECT_NE(error.find("longer than"), std::string::npos) << error;
 }
+
+TEST(HidrawSysfs, AKeptListingFollowsTheFolderAcrossAddsRemovesAndAReplacedFolder) {
+    TempDir root;
+    const fs::path dir = root / "sys/class/hidraw";
+    HidrawClassListing listing(root.Path());
+    const auto list = [&] { return listing.List().value_or(std::vector<int>{-1}); };
+    EXPECT_EQ(list(), std::vector<int>{});  // no class folder yet
+    fs::create_directories(dir / "hidraw3");
+    fs::create_directories(dir / "hidraw1");
+    fs::create_directories(dir / "other");
+    EXPECT_EQ(list(), (std::vector<int>{1, 3}));
+    fs::create_directories(dir / "hidraw12");
+    fs::remove(dir / "hidraw1");
+    EXPECT_EQ(list(), (std::vector<int>{3, 12}));
+    // The driver went away and came back with other nodes: the kept folder is stale until the
+    // listing opens the folder again, a few listings later.
+    fs::remove_all(dir);
+    fs::create_directories(dir / "hidraw5");
+    bool seen = false;
+    for (int i = 0; i < 12 && !seen; ++i)
+        seen = list() == std::vector<int>{5};
+    EXPECT_TRUE(seen);
+}
