@@ -397,7 +397,10 @@ void CProgressUI::SetMaxValue(int v) {
 }
 
 void CProgressUI::SetValue(int v) {
-    value_ = std::clamp(v, min_, max_);
+    v = std::clamp(v, min_, max_);
+    if (v == value_)
+        return;
+    value_ = v;
     Invalidate();
 }
 

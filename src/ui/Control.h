@@ -120,13 +120,18 @@ class CControlUI {
 
     // Appearance attributes used by the renderer.
     Color GetBkColor() const { return bkColor_; }
+    // Setting what a control already shows repaints nothing (pollers set the same values).
     void SetBkColor(Color c) {
+        if (bkColor_ == c)
+            return;
         bkColor_ = c;
         Invalidate();
     }
     Color GetBkColor2() const { return bkColor2_; }
     const std::string& GetBkImage() const { return bkImage_; }
     void SetBkImage(const std::string& image) {
+        if (bkImage_ == image)
+            return;
         bkImage_ = image;
         Invalidate();
     }

@@ -141,6 +141,18 @@ TEST(Renderer, AChangeMarksOnlyItsParentForRepaintALayoutChangeTheWholeWindow) {
                                           std::max(row.right, page.right), page.bottom}));
     pm.FindControl("hidden_label")->SetVisible(true);
     EXPECT_EQ(pm.TakeInvalidRect(), (Rect{0, 0, 400, 300}));
+    // Setting what a control already shows marks nothing: pollers set the same values again and
+    // again, and an idle window must not repaint for them.
+    btn->SetBkColor(btn->GetBkColor());
+    btn->SetBkImage(btn->GetBkImage());
+    btn->SetText(btn->GetText());
+    CProgressUI progress;
+    progress.SetManager(&pm, btn->GetParent());
+    progress.SetValue(40);
+    pm.TakeInvalidRect();
+    progress.SetValue(40);
+    EXPECT_TRUE(pm.TakeInvalidRect().Empty());
+    EXPECT_FALSE(pm.IsDirty());
     wnd.DestroyWindow();
 }
 
