@@ -46,14 +46,11 @@ uint32_t HexNumberAfter(const std::string& path, const std::string& marker) {
         std::search(path.begin(), path.end(), marker.begin(), marker.end(), sameLetter);
     if (found == path.end())
         return 0;
-    const std::string& p = path;
-    const size_t at = static_cast<size_t>(found - path.begin());
     uint32_t v = 0;
-    for (size_t i = at + marker.size();
-         i < p.size() && std::isxdigit(static_cast<unsigned char>(p[i])); ++i) {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
-        v = v * 16 + static_cast<uint32_t>(
-                         std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
+    for (auto it = found + static_cast<std::ptrdiff_t>(marker.size());
+         it != path.end() && std::isxdigit(static_cast<unsigned char>(*it)); ++it) {
+        const char c = lower(*it);
+        v = v * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
         if (v > 0x0FFFFFFF)
             break;
     }

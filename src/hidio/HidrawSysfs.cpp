@@ -158,21 +158,7 @@ int HidrawNumberOf(const std::string& name) {
 }  // namespace
 
 std::optional<std::vector<int>> ListHidrawNodes(const fs::path& root, std::string* error) {
-    const fs::path classDir = root / "sys/class/hidraw";
-    std::vector<int> numbers;
-    std::error_code ec;
-    fs::directory_iterator it(classDir, ec), end;
-    if (ec == std::errc::no_such_file_or_directory)
-        return numbers;  // no hidraw driver loaded: no nodes
-    for (; !ec && it != end; it.increment(ec))
-        if (const int n = HidrawNumberOf(it->path().filename().string()); n >= 0)
-            numbers.push_back(n);
-    if (ec) {
-        Fail(error, classDir.string() + ": " + ec.message());
-        return std::nullopt;
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+    return HidrawClassListing(root).List(error);
 }
 
 HidrawClassListing::HidrawClassListing(fs::path root)
