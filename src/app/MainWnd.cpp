@@ -105,6 +105,9 @@ void CMainWnd::InitWindow() {
     hook_ = std::make_unique<CDeviceHook>(DesktopCaptureDisplay(ui::CurrentBackend().Name()));
     macroRoutes_->BindHook(*hook_);
     InitSettingsAndSkin();
+    // The window prepares its pages, size and place before it is first shown: it is mapped
+    // once, at its size for the monitor, when the first device scan is done.
+    SendWindowInit();
 }
 
 ui::CControlUI* CMainWnd::CreateControl(const std::string& tag) {
@@ -372,9 +375,8 @@ void CMainWnd::StartupContinuation() {
                 return true;
             });
     screen_ = ui::ScreenSize();
-    ShowWindow(false);
+    DpiSetup();
     StartThreads();
-    ui::SetTimer(GetHWND(), kTimerDpiSetup, 100);
 }
 
 void CMainWnd::StartThreads() {

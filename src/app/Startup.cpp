@@ -1,10 +1,16 @@
 #include "app/Startup.h"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "app/AppScriptHost.h"
@@ -16,6 +22,7 @@
 #include "app/Options.h"
 #include "app/PrivateFonts.h"
 #include "app/RegisteredMessageTable.h"
+#include "controls/MsgWnd.h"
 #include "hidio/HidrawBackend.h"
 #include "hidio/VirtualBus.h"
 #include "platform/BuildInfo.h"
@@ -28,6 +35,7 @@
 #include "platform/Trace.h"
 #include "ui/FileDialogWnd.h"
 #include "ui/ResourceManager.h"
+#include "ui/Screen.h"
 #include "ui/ScriptRunner.h"
 #include "ui/SdlBackend.h"
 #include "ui/SniTray.h"
@@ -37,9 +45,13 @@
 namespace dravik {
 namespace {
 
-// SIGINT and SIGTERM end the message loop as closing the window would.
+// SIGINT and SIGTERM end the message loop as the tray menu's exit does. Should the program not
+// have ended kEndBoundMs after the signal (a hung UI thread), or should a second signal come, it
+// ends at once without running any destructor: a user must always be able to end it.
 class SignalWatcher {
   public:
+    static constexpr uint32_t kEndBoundMs = 1800;
+
     SignalWatcher() {
         sigset_t set;
         sigemptyset(&set);
@@ -47,36 +59,91 @@ class SignalWatcher {
         sigaddset(&set, SIGTERM);
         sigaddset(&set, SIGUSR1);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
-        thread_ = std::thread([set] {
+        thread_ = std::thread([this, set] {
             int sig = 0;
             sigwait(&set, &sig);
             if (sig == SIGUSR1)
                 return;  // our own wake-up at exit
+            platform::Trace("signal %d: the program ends", sig);
             ui::PostQuitMessage(0);
+            // The watchdog: the end of the program (SIGUSR1 from the destructor) or a second
+            // signal, within the bound.
+            const timespec bound{kEndBoundMs / 1000, (kEndBoundMs % 1000) * 1000000L};
+            siginfo_t info{};
+            const int next = sigtimedwait(&set, &info, &bound);
+            if (next == SIGUSR1 || ended_.load())
+                return;
+            std::fprintf(stderr,
+                         next < 0 ? "dravik: did not end within %u ms of the signal; "
+                                    "ending now\n"
+                                  : "dravik: a second signal; ending now (%u ms bound)\n",
+                         kEndBoundMs);
+            _exit(1);
         });
     }
     ~SignalWatcher() {
+        ended_ = true;
         pthread_kill(thread_.native_handle(), SIGUSR1);
         thread_.join();
     }
 
   private:
+    std::atomic<bool> ended_{false};
     std::thread thread_;
 };
 
+// The running instance answers a second start's message from its UI thread, so a second start
+// can tell a working instance from a hung one.
+constexpr const char* kInstanceAnswer = "DravikInstanceAnswer";
+constexpr uint32_t kAnswerBoundMs = 2000;
+
 // Instance messages arrive on the messenger's thread and are posted to the main window by name.
 void ForwardInstanceMessages(platform::InstanceMessenger& messenger, ui::HWND main) {
-    messenger.Listen("", [main](const platform::InstancePacket& p) {
+    messenger.Listen("", [main, &messenger](const platform::InstancePacket& p) {
         std::string name = p.name.empty() ? std::to_string(p.id) : p.name;
         platform::Trace("instance message %s wParam %llu lParam %lld", name.c_str(),
                         static_cast<unsigned long long>(p.wParam),
                         static_cast<long long>(p.lParam));
-        if (p.kind != platform::InstancePacket::Kind::Message)
+        if (p.kind != platform::InstancePacket::Kind::Message || p.name == kInstanceAnswer)
             return;
         uint32_t id = p.name.empty() ? p.id : platform::RegisterMessage(p.name);
-        if (id)
-            ui::PostMessage(main, id, p.wParam, p.lParam);
+        if (!id)
+            return;
+        ui::PostMessage(main, id, p.wParam, p.lParam);
+        if (p.name == platform::kProductIdentity)
+            ui::PostTask([&messenger] {
+                platform::InstancePacket answer;
+                answer.name = kInstanceAnswer;
+                messenger.Broadcast(answer);
+            });
     });
+}
+
+// A second start asks the running instance to show its window and waits for its answer.
+bool RunningInstanceAnswers(platform::InstanceMessenger& messenger) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool answered = false;
+    messenger.Listen("", [&](const platform::InstancePacket& p) {
+        if (p.kind != platform::InstancePacket::Kind::Message || p.name != kInstanceAnswer)
+            return;
+        std::lock_guard lock(m);
+        answered = true;
+        cv.notify_all();
+    });
+    platform::InstancePacket wake;
+    wake.name = platform::kProductIdentity;
+    wake.wParam = 0;
+    wake.lParam = 1;
+    const bool sent = messenger.Broadcast(wake) > 0;
+    bool result = false;
+    if (sent) {
+        std::unique_lock lock(m);
+        result =
+            cv.wait_for(lock, std::chrono::milliseconds(kAnswerBoundMs), [&] { return answered; });
+    }
+    messenger.StopListening();
+    return result;
 }
 
 }  // namespace
@@ -140,13 +207,16 @@ int RunProgram(const std::vector<std::string>& args) {
     const auto runtime = platform::RuntimeFolder();
     platform::InstanceLock lock;
     platform::InstanceMessenger messenger(runtime);
+    bool hungInstance = false;
     if (lock.Acquire(runtime) == platform::InstanceLock::Result::AlreadyRunning) {
-        platform::InstancePacket wake;
-        wake.name = platform::kProductIdentity;
-        wake.wParam = 0;
-        wake.lParam = 1;
-        messenger.Broadcast(wake);
-        return 0;
+        if (RunningInstanceAnswers(messenger))
+            return 0;
+        std::fprintf(stderr,
+                     "dravik: another Dravik holds %s but did not answer within %u ms; it may "
+                     "be hung. End it (for example: pkill -KILL -x dravik) and start Dravik "
+                     "again.\n",
+                     (runtime / "Dravik.lock").c_str(), kAnswerBoundMs);
+        hungInstance = true;
     }
 
     // UI resources: plain files under "skin/" beside the program, indexed by res.xml.
@@ -173,6 +243,24 @@ int RunProgram(const std::vector<std::string>& args) {
         std::fprintf(stderr,
                      "dravik: running headless (no display); the devices are served until "
                      "Ctrl+C\n");
+
+    if (hungInstance) {
+        // With a display the user hears of it in a window too, in the chosen language.
+        if (std::string(ui::CurrentBackend().Name()) != "headless") {
+            ui::CPaintManagerUI textManager;
+            platform::SettingsStore settings;
+            LanguageManager language(textManager, settings,
+                                     platform::ProgramFolder() / "DefaultData" / "Language.config");
+            language.ApplyLanguage(language.ReadLanguageIndex());
+            const ui::Rect screen = ui::MonitorRectOf(0);
+            CMsgWnd::ShowMessageBox(0, "", "msg_instance_hung",
+                                    DpiForMonitor({screen.Width(), screen.Height()}), true, 0);
+        }
+        ui::SetDisplayBackend(nullptr);
+        resources.Release();
+        fonts.Release();
+        return 1;
+    }
 
     int status = 0;
     {
@@ -203,14 +291,12 @@ int RunProgram(const std::vector<std::string>& args) {
             language.ApplyLanguage(index);
         });
         if (!main->Create(0, platform::kProductIdentity,
-                          ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_CLIPSIBLINGS |
-                              ui::WS_CLIPCHILDREN | ui::WS_CAPTION | ui::WS_SYSMENU |
-                              ui::WS_MINIMIZEBOX,
+                          ui::WS_POPUP | ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN |
+                              ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX,
                           0, 0, 0, 800, 572)) {
             delete main;
             return 0;
         }
-        main->CenterWindow();
         ForwardInstanceMessages(messenger, main->GetHWND());
         // File dialogs: the desktop's when there is a real window, our own over the main window.
         platform::SetDesktopFileDialogsAllowed(std::string(ui::CurrentBackend().Name()) !=

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Trace.h"
 #include "platform/WorkerThread.h"
+#include "ui/X11Guard.h"
 
 namespace dravik {
 
@@ -89,6 +90,11 @@ bool X11DesktopCapture::Start() {
     return s.thread.Start([self, held, idle](platform::WorkerThread& worker) {
         Display* dpy = self->dpy;
         Display* grabDpy = self->grabDpy;
+        // These two connections are this thread's alone (they name none of our windows); the
+        // guard keeps a lost server from ending the program here and reports other users.
+        ui::x11::InstallErrorHandlers();
+        ui::x11::GuardConnection(dpy);
+        ui::x11::GuardConnection(grabDpy);
         const Window root = DefaultRootWindow(dpy);
         uint64_t lastInput = platform::NowMs();
         bool expired = false;
@@ -99,7 +105,7 @@ bool X11DesktopCapture::Start() {
                 held->store(false);
             }
         };
-        while (!worker.StopRequested()) {
+        while (!worker.StopRequested() && !ui::x11::DisplayLost()) {
             while (grabDpy && XPending(grabDpy) > 0) {
                 XEvent ev;
                 XNextEvent(grabDpy, &ev);  // the core key events the grab brings: swallowed
@@ -197,6 +203,8 @@ bool X11DesktopCapture::Start() {
             }
         }
         ungrab();
+        ui::x11::ForgetConnection(dpy);
+        ui::x11::ForgetConnection(grabDpy);
     });
 }
 

@@ -19,21 +19,29 @@ CComboWnd* CComboWnd::Open(CComboUI* combo) {
     auto* wnd = new CComboWnd;
     wnd->combo_ = combo;
     wnd->owner_ = ownerWnd->GetHWND();
-    // Below the combo, as wide as it, tall enough for up to eight items; on the screen.
+    // Below the combo, as wide as it, tall enough for up to eight items, kept on the owner's
+    // monitor (above the combo when there is no room below). The sizes are pixels at the
+    // owner's DPI, which the drop-down takes before it has a window, so nothing scales twice.
+    wnd->pm_.SetDPI(ownerPm->GetDPI());
     const Rect at =
         combo->GetPos().Offset(ownerWnd->GetWindowRect().left, ownerWnd->GetWindowRect().top);
-    int rows = std::clamp(combo->GetCount(), 1, kMaxVisibleItems);
-    int height = ownerPm->Scale(kItemHeight) * rows + 2;
+    const Rect monitor = MonitorRectOf(wnd->owner_);
+    int shown = 0;
+    for (int i = 0; i < combo->GetCount(); ++i)
+        shown += combo->GetItemAt(i)->IsVisible() ? 1 : 0;
+    const int rows = std::clamp(shown, 1, kMaxVisibleItems);
+    const int height = ownerPm->Scale(kItemHeight) * rows + 2;
+    const int width = std::max(at.Width(), ownerPm->Scale(40));
     int y = at.bottom;
-    if (y + height > ScreenSize().cy)
-        y = std::max(0, at.top - height);
-    if (!wnd->Create(wnd->owner_, "", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, at.left, y,
-                     std::max(at.Width(), 40), height)) {
+    if (y + height > monitor.bottom)
+        y = std::max(monitor.top, at.top - height);
+    const int x = std::clamp(at.left, monitor.left, std::max(monitor.left, monitor.right - width));
+    if (!wnd->Create(wnd->owner_, "", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, x, y, width,
+                     height)) {
         delete wnd;
         return nullptr;
     }
     wnd->pm_.Init(wnd);
-    wnd->pm_.SetDPI(ownerPm->GetDPI());
     wnd->pm_.SetClientSize({wnd->GetWindowRect().Width(), wnd->GetWindowRect().Height()});
     auto* list = new CListUI;
     list->SetName("combo_dropdown");

@@ -120,8 +120,8 @@ CControlUI* CDialogBuilder::Build(const pugi::xml_node& root, CPaintManagerUI* m
     if (manager) {
         std::string size = root.attribute("size").as_string();
         if (!size.empty() && manager->GetWindow()) {
-            Size s = ParseSize(size);
-            manager->GetWindow()->ResizeClient(s.cx, s.cy);
+            Size s = ParseSize(size);  // at 96 DPI, like every size of a layout
+            manager->GetWindow()->ResizeClient(manager->Scale(s.cx), manager->Scale(s.cy));
         }
         if (auto caption = root.attribute("caption"))
             manager->SetCaptionRect(ParseRect(caption.as_string()));

@@ -1,7 +1,12 @@
 #include "ui/SdlBackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <cairo.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,9 +21,17 @@
 #include "ui/Events.h"
 #include "ui/PaintManager.h"
 #include "ui/Window.h"
+#include "ui/X11Guard.h"
 
 namespace dravik::ui {
 namespace {
+
+// Without a display connection to wait on (a driver other than X11), the wait looks at the
+// display this often.
+constexpr uint32_t kNoConnectionSliceMs = 10;
+
+// The exit status of a program whose display went away.
+constexpr int kDisplayLostStatus = 3;
 
 // The pointer must rest this long, within kHoverSlop pixels, for WM_MOUSEHOVER.
 constexpr uint64_t kHoverMs = 400;
@@ -162,20 +175,30 @@ struct NativeWindow {
 
 class SdlBackend final : public DisplayBackend {
   public:
-    explicit SdlBackend(uint32_t wakeEvent) : wakeEvent_(wakeEvent) {}
+    explicit SdlBackend(int wakeFd) : wakeFd_(wakeFd), uiThread_(pthread_self()) {
+        x11::InstallErrorHandlers();
+        x11::SetLostCallback(&SdlBackend::OnDisplayLost, this);
+        SDL_AddEventWatch(&SdlBackend::WatchPushes, this);
+    }
     ~SdlBackend() override {
         {
             std::unique_lock lock(lifeMutex_);
             alive_ = false;
         }
         windows_.clear();
+        SDL_DelEventWatch(&SdlBackend::WatchPushes, this);
+        x11::SetLostCallback(nullptr, nullptr);
+        if (x11Display_)
+            x11::ForgetConnection(x11Display_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
+        close(wakeFd_);
     }
 
     const char* Name() const override { return "sdl"; }
 
     void CreateNativeWindow(CWindowWnd& w) override {
+        CheckThread("CreateNativeWindow");
         Rect r = w.GetWindowRect();
         uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
         if (w.ClosesOnOutsideClick())
@@ -201,10 +224,13 @@ class SdlBackend final : public DisplayBackend {
         // Presses on the skin's caption move the window (the desktop does the moving).
         SDL_SetWindowHitTest(n->window, &SdlBackend::HitTest, this);
         byId_[SDL_GetWindowID(n->window)] = n->hwnd;
+        if (connectionFd_ < 0)
+            FindConnection(n->window);
         windows_[n->hwnd] = std::move(n);
     }
 
     void DestroyNativeWindow(HWND hwnd) override {
+        CheckThread("DestroyNativeWindow");
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return;
@@ -215,6 +241,7 @@ class SdlBackend final : public DisplayBackend {
     }
 
     void ShowNativeWindow(HWND hwnd, bool show, bool activate) override {
+        CheckThread("ShowNativeWindow");
         NativeWindow* n = Find(hwnd);
         if (!n)
             return;
@@ -236,6 +263,7 @@ class SdlBackend final : public DisplayBackend {
     }
 
     void MoveNativeWindow(HWND hwnd, const Rect& r) override {
+        CheckThread("MoveNativeWindow");
         NativeWindow* n = Find(hwnd);
         if (!n)
             return;
@@ -260,6 +288,7 @@ class SdlBackend final : public DisplayBackend {
     }
 
     void SetNativeMinimized(HWND hwnd, bool on) override {
+        CheckThread("SetNativeMinimized");
         NativeWindow* n = Find(hwnd);
         if (!n)
             return;
@@ -277,6 +306,14 @@ class SdlBackend final : public DisplayBackend {
     }
 
     bool PumpEvents() override {
+        CheckThread("PumpEvents");
+        if (x11::DisplayLost() && !lostHandled_) {
+            lostHandled_ = true;
+            std::fputs("dravik: the display connection was lost; ending\n", stderr);
+            platform::Trace("display lost: the program ends");
+            PostQuitMessage(kDisplayLostStatus);
+            return true;
+        }
         bool any = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -294,25 +331,37 @@ class SdlBackend final : public DisplayBackend {
             if (n->pointerInside && !n->hoverSent)
                 ms = static_cast<uint32_t>(std::min<uint64_t>(
                     ms, n->hoverSince + kHoverMs > now ? n->hoverSince + kHoverMs - now : 0));
-        SDL_Event e;
-        if (ms > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(ms)))
-            Translate(e);
+        // SDL reads everything the server sent and flushes our requests; with nothing queued
+        // after that, the thread sleeps on the connection and on our own wake-up counter. Other
+        // threads wake it through that counter only: they never reach SDL or Xlib, so a wake-up
+        // can never name a window the UI thread has just destroyed.
+        SDL_PumpEvents();
+        if (ms > 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+            pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {connectionFd_, POLLIN, 0}};
+            const bool onConnection = connectionFd_ >= 0 && !x11::DisplayLost();
+            poll(fds, onConnection ? 2 : 1,
+                 static_cast<int>(onConnection ? ms : std::min(ms, kNoConnectionSliceMs)));
+        }
+        uint64_t count = 0;
+        if (read(wakeFd_, &count, sizeof count) < 0) {
+            // EAGAIN: nobody woke us
+        }
         PumpEvents();
     }
 
+    // Any thread: one write to an eventfd, nothing else.
     void Wake() override {
-        if (wakePending_.exchange(true))
-            return;  // a wake-up is already on its way
         std::shared_lock lock(lifeMutex_);
         if (!alive_)
             return;
-        SDL_Event e{};
-        e.type = wakeEvent_;
-        if (SDL_PushEvent(&e) <= 0)
-            wakePending_ = false;
+        const uint64_t one = 1;
+        if (write(wakeFd_, &one, sizeof one) < 0) {
+            // EAGAIN: the counter is full, so a wake-up is pending anyway
+        }
     }
 
     void Present(CWindowWnd& w, CPaintManagerUI& pm) override {
+        CheckThread("Present");
         NativeWindow* n = Find(w.GetHWND());
         if (!n || !n->renderer) {
             pm.TakeInvalidRect();
@@ -365,6 +414,7 @@ class SdlBackend final : public DisplayBackend {
     }
 
     std::optional<Rect> MonitorRect(HWND hwnd) const override {
+        CheckThread("MonitorRect");
         int index = 0;
         if (const NativeWindow* n = Find(hwnd))
             index = std::max(0, SDL_GetWindowDisplayIndex(n->window));
@@ -375,6 +425,7 @@ class SdlBackend final : public DisplayBackend {
     }
 
     double PixelScale(HWND hwnd) const override {
+        CheckThread("PixelScale");
         const NativeWindow* n = Find(hwnd);
         if (!n || !n->renderer)
             return 1.0;
@@ -385,6 +436,18 @@ class SdlBackend final : public DisplayBackend {
     }
 
   private:
+    // Only the UI thread may call SDL or Xlib; a call from elsewhere is a fault of the caller.
+    void CheckThread(const char* what) const {
+        if (pthread_equal(uiThread_, pthread_self()))
+            return;
+        platform::Trace("display backend: %s called from a thread that is not the UI thread", what);
+        const char* check = std::getenv("DRAVIK_DISPLAY_THREAD_CHECK");
+        if (check && std::string(check) == "abort") {
+            std::fprintf(stderr, "dravik: display backend %s called off the UI thread\n", what);
+            std::abort();
+        }
+    }
+
     static SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* at, void* self) {
         auto* backend = static_cast<SdlBackend*>(self);
         NativeWindow* n = backend->FindById(SDL_GetWindowID(window));
@@ -596,10 +659,6 @@ class SdlBackend final : public DisplayBackend {
     }
 
     bool Translate(const SDL_Event& e) {
-        if (e.type == wakeEvent_) {
-            wakePending_ = false;
-            return false;
-        }
         switch (e.type) {
             case SDL_MOUSEMOTION: {
                 NativeWindow* n = FindById(e.motion.windowID);
@@ -662,8 +721,47 @@ class SdlBackend final : public DisplayBackend {
         }
     }
 
-    uint32_t wakeEvent_;
-    std::atomic<bool> wakePending_{false};
+    // The display connection SDL reads (X11), once the first window told us which it is.
+    void FindConnection(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+            connectionFd_ = -2;  // not X11: the wait looks at the display in slices
+            return;
+        }
+        x11Display_ = info.info.x11.display;
+        connectionFd_ = ConnectionNumber(x11Display_);
+        x11::GuardConnection(x11Display_);
+    }
+
+    // On the thread that found the display gone (the UI thread, as only it talks to the
+    // display): the loop ends the program in order on its next round.
+    static void OnDisplayLost(void* self) { static_cast<SdlBackend*>(self)->Wake(); }
+
+    // Every event pushed into SDL's queue passes here on the pushing thread: SDL's own
+    // translation runs on the UI thread; anything else pushing would reach the display from
+    // another thread (SDL wakes its waiting loop through the X server).
+    static int WatchPushes(void* self, SDL_Event*) {
+        auto* backend = static_cast<SdlBackend*>(self);
+        if (!pthread_equal(backend->uiThread_, pthread_self())) {
+            backend->foreignPushes_.fetch_add(1);
+            platform::Trace("an SDL event was pushed from a thread that is not the UI thread");
+            const char* check = std::getenv("DRAVIK_DISPLAY_THREAD_CHECK");
+            if (check && std::string(check) == "abort") {
+                std::fputs("dravik: SDL event pushed from a thread that is not the UI thread\n",
+                           stderr);
+                std::abort();
+            }
+        }
+        return 1;
+    }
+
+    int wakeFd_;
+    pthread_t uiThread_;
+    int connectionFd_ = -1;
+    Display* x11Display_ = nullptr;
+    std::atomic<uint64_t> foreignPushes_{0};
+    bool lostHandled_ = false;
     std::shared_mutex lifeMutex_;
     bool alive_ = true;
     std::map<HWND, std::unique_ptr<NativeWindow>> windows_;
@@ -692,10 +790,10 @@ std::unique_ptr<DisplayBackend> CreateSdlBackend(std::string* error) {
         SDL_Quit();
         return nullptr;
     }
-    uint32_t wake = SDL_RegisterEvents(1);
-    if (wake == static_cast<uint32_t>(-1)) {
+    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
         if (error)
-            *error = "no user event for wake-ups";
+            *error = "no wake-up counter for the loop";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         return nullptr;

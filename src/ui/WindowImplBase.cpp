@@ -26,9 +26,24 @@ int64_t WindowImplBase::HandleCustomMessage(uint32_t, uint64_t, int64_t, bool& h
     return 0;
 }
 
+namespace {
+int OwnerDpi(HWND owner) {
+    if (!owner)
+        return 0;
+    for (CPaintManagerUI* pm : CPaintManagerUI::AllManagers())
+        if (pm->GetPaintWindow() == owner)
+            return pm->GetDPI();
+    return 0;
+}
+}  // namespace
+
 int64_t WindowImplBase::OnCreate() {
     pm_.Init(this);
     pm_.SetClientSize({GetWindowRect().Width(), GetWindowRect().Height()});
+    // An owned window (a dialog, a menu) is drawn at its owner's DPI, and its layout's size is
+    // scaled once, by the builder.
+    if (const int dpi = OwnerDpi(GetOwner()))
+        pm_.SetDPI(dpi);
     CDialogBuilder builder;
     CControlUI* root = builder.Create(GetSkinFile(), "", this, &pm_);
     if (!root) {
@@ -40,6 +55,14 @@ int64_t WindowImplBase::OnCreate() {
     pm_.AddNotifier(this);
     InitWindow();
     return 0;
+}
+
+void WindowImplBase::SendWindowInit() {
+    if (windowInitSent_ || !pm_.GetRoot())
+        return;
+    windowInitSent_ = true;
+    pm_.LayoutIfNeeded();
+    pm_.SendNotify(pm_.GetRoot(), "windowinit", 0, 0, true);
 }
 
 int64_t WindowImplBase::OnDestroy(bool& handled) {
@@ -62,11 +85,8 @@ int64_t WindowImplBase::HandleMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             break;
         }
         case WM_SHOWWINDOW:
-            if (wParam && !windowInitSent_ && pm_.GetRoot()) {
-                windowInitSent_ = true;
-                pm_.LayoutIfNeeded();
-                pm_.SendNotify(pm_.GetRoot(), "windowinit", 0, 0, true);
-            }
+            if (wParam)
+                SendWindowInit();
             break;
         case WM_SIZE:
             pm_.SetClientSize({LParamX(lParam) & 0xFFFF, LParamY(lParam) & 0xFFFF});

@@ -40,6 +40,9 @@ class WindowImplBase : public CWindowWnd,
   protected:
     virtual int64_t OnCreate();
     virtual int64_t OnDestroy(bool& handled);
+    // Lays the window out and sends "windowinit" (once); the first show does it otherwise. A
+    // window that prepares itself before it is first mapped calls it from InitWindow.
+    void SendWindowInit();
 
     CPaintManagerUI pm_;
     bool windowInitSent_ = false;
