@@ -10,7 +10,7 @@ PACKAGES=(
   libjsoncpp-dev libpugixml-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev libfontconfig-dev libsdl2-dev libx11-dev libxi-dev
   fonts-noto-core fonts-noto-cjk
-  xvfb xdotool openbox xdg-desktop-portal xdg-desktop-portal-gtk
+  xvfb xdotool openbox x11-utils xdg-desktop-portal xdg-desktop-portal-gtk
   libglib2.0-dev libglib2.0-bin libdbusmenu-glib-dev dbus
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   librsvg2-bin help2man desktop-file-utils appstream

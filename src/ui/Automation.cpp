@@ -262,6 +262,35 @@ std::optional<std::string> AutomationDriver::Set(CControlUI* c, const std::strin
     return "set works on sliders, edits and palettes";
 }
 
+std::optional<std::string> AutomationDriver::Locate(CControlUI* c, int index, Rect& onScreen,
+                                                    Rect& window) {
+    CControlUI* target = c;
+    if (index >= 0) {
+        target = nullptr;
+        RunOnUiThread([&] {
+            auto* list = static_cast<CListUI*>(c->GetInterface("List"));
+            if (!list || index >= list->GetCount())
+                return;
+            LayoutAll();
+            list->EnsureVisible(index);
+            LayoutAll();
+            target = list->GetItemAt(index);
+        });
+        if (!target)
+            return "no item " + std::to_string(index) + " in a list";
+    }
+    HWND h = 0;
+    Rect pos;
+    if (!Aim(target, h, pos))
+        return "control has no window";
+    RunOnUiThread([&] {
+        const CWindowWnd* w = WindowFromHandle(h);
+        window = w ? w->GetWindowRect() : Rect{};
+        onScreen = pos.Offset(window.left, window.top);
+    });
+    return std::nullopt;
+}
+
 std::optional<std::string> AutomationDriver::Choose(CControlUI* c, int index) {
     CListUI* list = nullptr;
     CComboUI* combo = nullptr;

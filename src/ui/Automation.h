@@ -32,6 +32,11 @@ class AutomationDriver {
     std::optional<std::string> Key(const std::string& key, const std::string& phase);
     std::optional<std::string> Button(const std::string& button, const std::string& phase);
 
+    // The control's rectangle on the screen, or that of item index of a list (scrolled into view
+    // first), and the rectangle of its window, for a test that drives real input through the
+    // display; error text when it has no window or no such item.
+    std::optional<std::string> Locate(CControlUI* c, int index, Rect& onScreen, Rect& window);
+
     // text, visible, enabled, selected, value, count; nullopt when the property does not apply.
     std::optional<std::string> Property(CControlUI* c, const std::string& prop) const;
 

@@ -1,5 +1,7 @@
 #include "ui/ScriptRunner.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -136,15 +138,25 @@ Outcome ScriptRunner::Check(const std::vector<std::string>& w, bool wait) {
     const std::string want = Normalise(prop, w[3]);
     uint64_t end = platform::NowMs() + static_cast<uint64_t>(wait ? timeout : 0);
     std::optional<std::string> last;
-    bool seen = false;
+    std::string key = w[1];
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    bool seen = known_.count(key) > 0;
     for (;;) {
         AutomationDriver::Settle();
         if (CControlUI* c = driver_.FindForQuery(w[1])) {
             seen = true;
+            known_.insert(key);
             last = driver_.Property(c, prop);
             if (!last)
                 return Error("property " + prop + " does not apply to " + w[1]);
             if (*last == want)
+                return Done();
+        } else if (seen && prop == "visible") {
+            // A control seen before (in this check or an earlier line) and gone since, its
+            // window closed, is not visible.
+            last = "false";
+            if (want == "false")
                 return Done();
         }
         if (!wait || platform::NowMs() >= end)
@@ -234,6 +246,23 @@ Outcome ScriptRunner::RunLine(const std::vector<std::string>& w) {
         if (auto e = control(c))
             return *e;
         return result(driver_.Choose(c, int(index)));
+    }
+    if (action == "locate") {
+        // For tests that click through the display themselves: the rectangle goes to standard
+        // output as "locate NAME LEFT TOP WIDTH HEIGHT", then its window's the same way (screen
+        // pixels), so that the test can wait for that window to be on the screen.
+        long index = -1;
+        if ((w.size() != 2 && w.size() != 3) || (w.size() == 3 && !ParseNumber(w[2], index)))
+            return Error("locate needs NAME [INDEX]");
+        if (auto e = control(c))
+            return *e;
+        Rect r, window;
+        if (auto err = driver_.Locate(c, static_cast<int>(index), r, window))
+            return Error(*err);
+        std::printf("locate %s %d %d %d %d %d %d %d %d\n", w[1].c_str(), r.left, r.top, r.Width(),
+                    r.Height(), window.left, window.top, window.Width(), window.Height());
+        std::fflush(stdout);
+        return Done();
     }
     if (action == "type") {
         if (w.size() != 2)

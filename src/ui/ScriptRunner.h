@@ -4,6 +4,7 @@
 // 1 an expect or waitfor failed, 2 a script error (unknown action or control, bad arguments).
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class ScriptRunner {
 
     ScriptHost* host_;
     AutomationDriver driver_;
+    // Names that matched a control earlier in the script: one of them gone later (its window
+    // closed) is not visible, rather than unknown.
+    std::set<std::string> known_;
 };
 
 }  // namespace dravik::ui

@@ -30,6 +30,8 @@ namespace {
 // display this often.
 constexpr uint32_t kNoConnectionSliceMs = 10;
 
+std::atomic<uint64_t> callsOffUiThread{0};
+
 // The exit status of a program whose display went away.
 constexpr int kDisplayLostStatus = 3;
 
@@ -440,6 +442,7 @@ class SdlBackend final : public DisplayBackend {
     void CheckThread(const char* what) const {
         if (pthread_equal(uiThread_, pthread_self()))
             return;
+        callsOffUiThread.fetch_add(1);
         platform::Trace("display backend: %s called from a thread that is not the UI thread", what);
         const char* check = std::getenv("DRAVIK_DISPLAY_THREAD_CHECK");
         if (check && std::string(check) == "abort") {
@@ -744,7 +747,7 @@ class SdlBackend final : public DisplayBackend {
     static int WatchPushes(void* self, SDL_Event*) {
         auto* backend = static_cast<SdlBackend*>(self);
         if (!pthread_equal(backend->uiThread_, pthread_self())) {
-            backend->foreignPushes_.fetch_add(1);
+            callsOffUiThread.fetch_add(1);
             platform::Trace("an SDL event was pushed from a thread that is not the UI thread");
             const char* check = std::getenv("DRAVIK_DISPLAY_THREAD_CHECK");
             if (check && std::string(check) == "abort") {
@@ -760,7 +763,6 @@ class SdlBackend final : public DisplayBackend {
     pthread_t uiThread_;
     int connectionFd_ = -1;
     Display* x11Display_ = nullptr;
-    std::atomic<uint64_t> foreignPushes_{0};
     bool lostHandled_ = false;
     std::shared_mutex lifeMutex_;
     bool alive_ = true;
@@ -769,6 +771,10 @@ class SdlBackend final : public DisplayBackend {
 };
 
 }  // namespace
+
+uint64_t DisplayCallsOffUiThread() {
+    return callsOffUiThread.load();
+}
 
 std::unique_ptr<DisplayBackend> CreateSdlBackend(std::string* error) {
     // The program handles its own signals; it does not keep the screen saver away; clicks reach

@@ -16,4 +16,8 @@ namespace dravik::ui {
 // when no display can be opened.
 std::unique_ptr<DisplayBackend> CreateSdlBackend(std::string* error = nullptr);
 
+// Calls into the backend, and events pushed into SDL, from a thread other than the UI thread
+// since start (each is also traced; DRAVIK_DISPLAY_THREAD_CHECK=abort makes it fatal).
+uint64_t DisplayCallsOffUiThread();
+
 }  // namespace dravik::ui

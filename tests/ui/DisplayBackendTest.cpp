@@ -4,8 +4,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "ui/BasicControls.h"
@@ -15,6 +17,7 @@
 #include "ui/Screen.h"
 #include "ui/SdlBackend.h"
 #include "ui/WindowImplBase.h"
+#include "ui/X11Guard.h"
 #include "ui/XvfbServer.h"
 
 using namespace dravik;
@@ -307,4 +310,42 @@ TEST_F(DisplayTest, GeometryVisibilityTopmostAndTheMonitorSize) {
     EXPECT_TRUE(x->HasState(top, "_NET_WM_STATE_ABOVE"));
     other.SetTopmost(false);
     EXPECT_TRUE(PumpUntil([&] { return !x->HasState(top, "_NET_WM_STATE_ABOVE"); }));
+}
+
+TEST_F(DisplayTest, WakesFromAWorkerWhileWindowsComeAndGoNeverReachTheDisplayOffTheUiThread) {
+    Open(wnd, "Owner", 40, 40);
+    const uint64_t offBefore = DisplayCallsOffUiThread();
+    const uint64_t foreignBefore = x11::ForeignThreadRequests();
+    const uint64_t errorsBefore = x11::ProtocolErrors();
+    // A worker wakes the loop a thousand times a second (as the light and scan threads do with
+    // posts and frame requests) while the UI thread opens and destroys owned popups.
+    std::atomic<bool> stop{false};
+    std::atomic<int> wakes{0};
+    const HWND owner = wnd.GetHWND();
+    std::thread worker([&] {
+        while (!stop) {
+            PostMessage(owner, WM_USER + 7, 0, 0);
+            PostTask([] {});
+            CurrentBackend().Wake();
+            ++wakes;
+            platform::SleepMs(1);
+        }
+    });
+    for (int i = 0; i < 150; ++i) {
+        DisplayWindow popup;
+        popup.Create(owner, "Popup", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                     60 + i % 50, 80, 200, 120);
+        PumpMessages(0);
+        popup.DestroyWindow();
+        PumpMessages(0);
+    }
+    stop = true;
+    worker.join();
+    EXPECT_GT(wakes.load(), 50);
+    EXPECT_EQ(DisplayCallsOffUiThread(), offBefore);
+    EXPECT_EQ(x11::ForeignThreadRequests(), foreignBefore);
+    EXPECT_EQ(x11::ProtocolErrors(), errorsBefore);
+    // The check itself is live: a display call from another thread is seen.
+    std::thread([] { CurrentBackend().MonitorRect(0); }).join();
+    EXPECT_EQ(DisplayCallsOffUiThread(), offBefore + 1);
 }

@@ -7,8 +7,10 @@
 #include "UiTestSupport.h"
 #include "platform/Clock.h"
 #include "ui/Automation.h"
+#include "ui/ComboWnd.h"
 #include "ui/Container.h"
 #include "ui/ListControls.h"
+#include "ui/Screen.h"
 
 using namespace dravik;
 using namespace dravik::ui;
@@ -227,4 +229,56 @@ TEST(Layout, FloatControlsFollowTheirParentWithRelativePositions) {
     EXPECT_EQ(pm.FindControl("fixed")->GetPos(), (Rect{10, 10, 30, 30}));
     EXPECT_EQ(pm.FindControl("corner")->GetPos(), (Rect{180, 130, 200, 150}));
     EXPECT_EQ(pm.FindControl("stretch")->GetPos(), (Rect{0, 50, 200, 60}));
+}
+
+TEST_F(UiTest, DropDownIsSizedOnceForItsOwnersDpiAndStaysOnTheScreen) {
+    auto* combo = As<CComboUI>("combo", "Combo");
+    ASSERT_TRUE(combo);
+    wnd.GetPaintManager().SetDPI(144);
+    AutomationDriver::Settle();
+    // The combo ends 10 pixels above the screen's bottom, and the window reaches past its
+    // right edge: the list cannot open below the combo nor start at its left.
+    const Size screen = ScreenSize();
+    const Rect r = wnd.GetWindowRect();
+    wnd.MoveWindow(screen.cx - r.Width() + 40, screen.cy - combo->GetPos().bottom - 10, r.Width(),
+                   r.Height());
+    AutomationDriver::Settle();
+    ASSERT_FALSE(driver.Click(combo));
+    CComboWnd* drop = nullptr;
+    for (CWindowWnd* w : WindowsInZOrder())
+        if (w->GetWindowClassName() == "ComboWnd")
+            drop = static_cast<CComboWnd*>(w);
+    ASSERT_TRUE(drop);
+    int shown = 0;
+    for (int i = 0; i < combo->GetCount(); ++i)
+        shown += combo->GetItemAt(i)->IsVisible() ? 1 : 0;
+    const Rect at = drop->GetWindowRect();
+    EXPECT_EQ(drop->GetPaintManager().GetDPI(), 144);
+    EXPECT_EQ(at.Width(), combo->GetPos().Width());
+    EXPECT_EQ(at.Height(), std::min(shown, 8) * 26 * 144 / 96 + 2);
+    EXPECT_GE(at.left, 0);
+    EXPECT_GE(at.top, 0);
+    EXPECT_LE(at.right, screen.cx);
+    EXPECT_LE(at.bottom, screen.cy);
+    // Above the combo, where there was room.
+    EXPECT_LE(at.bottom, combo->GetPos().top + wnd.GetWindowRect().top);
+    drop->Close(IDCANCEL);
+    AutomationDriver::Settle();
+}
+
+TEST_F(UiTest, AnOwnedWindowTakesItsOwnersDpiAndScalesItsLayoutSizeOnce) {
+    wnd.GetPaintManager().SetDPI(144);
+    RecordingWindow owned;
+    ASSERT_TRUE(owned.Create(wnd.GetHWND(), "Owned", WS_POPUP, 0, 0, 0, 400, 300));
+    EXPECT_EQ(owned.GetPaintManager().GetDPI(), 144);
+    // The layout says 400 x 300 at 96 DPI.
+    EXPECT_EQ(owned.GetWindowRect().Width(), 600);
+    EXPECT_EQ(owned.GetWindowRect().Height(), 450);
+    owned.DestroyWindow();
+    // Without an owner a window starts at 96 DPI, at the layout's size.
+    RecordingWindow alone;
+    ASSERT_TRUE(alone.Create(0, "Alone", WS_POPUP, 0, 0, 0, 400, 300));
+    EXPECT_EQ(alone.GetPaintManager().GetDPI(), 96);
+    EXPECT_EQ(alone.GetWindowRect().Width(), 400);
+    alone.DestroyWindow();
 }
