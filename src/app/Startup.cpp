@@ -216,6 +216,7 @@ int RunProgram(const std::vector<std::string>& args) {
                      "be hung. End it (for example: pkill -KILL -x dravik) and start Dravik "
                      "again.\n",
                      (runtime / "Dravik.lock").c_str(), kAnswerBoundMs);
+        platform::Trace("the running instance did not answer within %u ms", kAnswerBoundMs);
         hungInstance = true;
     }
 
@@ -325,7 +326,8 @@ int RunProgram(const std::vector<std::string>& args) {
         status = ui::MessageLoop();
         if (scriptThread.joinable())
             scriptThread.join();
-        if (scriptStatus >= 0)
+        // A lost display ends the run with its own status, whatever a script was doing.
+        if (scriptStatus >= 0 && status != ui::kDisplayLostStatus)
             status = scriptStatus;
         messenger.StopListening();
         platform::SetOwnFileDialog({});  // its owner window goes next

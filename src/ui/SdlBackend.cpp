@@ -32,9 +32,6 @@ constexpr uint32_t kNoConnectionSliceMs = 10;
 
 std::atomic<uint64_t> callsOffUiThread{0};
 
-// The exit status of a program whose display went away.
-constexpr int kDisplayLostStatus = 3;
-
 // The pointer must rest this long, within kHoverSlop pixels, for WM_MOUSEHOVER.
 constexpr uint64_t kHoverMs = 400;
 constexpr int kHoverSlop = 4;
@@ -164,12 +161,15 @@ struct NativeWindow {
     uint64_t buttons = 0;
 
     ~NativeWindow() {
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (window)
-            SDL_DestroyWindow(window);
+        // Once the display is gone, SDL would wait for the server's answers for ever.
+        if (!x11::DisplayLost()) {
+            if (texture)
+                SDL_DestroyTexture(texture);
+            if (renderer)
+                SDL_DestroyRenderer(renderer);
+            if (window)
+                SDL_DestroyWindow(window);
+        }
         if (surface)
             cairo_surface_destroy(surface);
     }
@@ -192,8 +192,10 @@ class SdlBackend final : public DisplayBackend {
         x11::SetLostCallback(nullptr, nullptr);
         if (x11Display_)
             x11::ForgetConnection(x11Display_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
+        if (!x11::DisplayLost()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
+        }
         close(wakeFd_);
     }
 
@@ -201,6 +203,8 @@ class SdlBackend final : public DisplayBackend {
 
     void CreateNativeWindow(CWindowWnd& w) override {
         CheckThread("CreateNativeWindow");
+        if (x11::DisplayLost())
+            return;
         Rect r = w.GetWindowRect();
         uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
         if (w.ClosesOnOutsideClick())
@@ -236,7 +240,7 @@ class SdlBackend final : public DisplayBackend {
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return;
-        if (it->second->buttons)
+        if (it->second->buttons && !x11::DisplayLost())
             SDL_CaptureMouse(SDL_FALSE);
         byId_.erase(SDL_GetWindowID(it->second->window));
         windows_.erase(it);
@@ -309,12 +313,14 @@ class SdlBackend final : public DisplayBackend {
 
     bool PumpEvents() override {
         CheckThread("PumpEvents");
-        if (x11::DisplayLost() && !lostHandled_) {
-            lostHandled_ = true;
-            std::fputs("dravik: the display connection was lost; ending\n", stderr);
-            platform::Trace("display lost: the program ends");
-            PostQuitMessage(kDisplayLostStatus);
-            return true;
+        if (x11::DisplayLost()) {
+            if (!lostHandled_) {
+                lostHandled_ = true;
+                std::fputs("dravik: the display connection was lost; ending\n", stderr);
+                platform::Trace("display lost: the program ends");
+                PostQuitMessage(kDisplayLostStatus);
+            }
+            return false;
         }
         bool any = false;
         SDL_Event e;
@@ -337,10 +343,12 @@ class SdlBackend final : public DisplayBackend {
         // after that, the thread sleeps on the connection and on our own wake-up counter. Other
         // threads wake it through that counter only: they never reach SDL or Xlib, so a wake-up
         // can never name a window the UI thread has just destroyed.
-        SDL_PumpEvents();
-        if (ms > 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        const bool lost = x11::DisplayLost();
+        if (!lost)
+            SDL_PumpEvents();
+        if (ms > 0 && (lost || !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))) {
             pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {connectionFd_, POLLIN, 0}};
-            const bool onConnection = connectionFd_ >= 0 && !x11::DisplayLost();
+            const bool onConnection = connectionFd_ >= 0 && !lost;
             poll(fds, onConnection ? 2 : 1,
                  static_cast<int>(onConnection ? ms : std::min(ms, kNoConnectionSliceMs)));
         }
@@ -462,7 +470,10 @@ class SdlBackend final : public DisplayBackend {
         return SDL_HITTEST_NORMAL;
     }
 
+    // Nothing is asked of SDL for a window once the display is gone.
     NativeWindow* Find(HWND hwnd) const {
+        if (x11::DisplayLost())
+            return nullptr;
         auto it = windows_.find(hwnd);
         return it == windows_.end() ? nullptr : it->second.get();
     }

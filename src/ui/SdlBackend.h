@@ -11,6 +11,10 @@
 
 namespace dravik::ui {
 
+// The message loop's exit status when the display went away (the loop ends, the program tears
+// down in order).
+inline constexpr int kDisplayLostStatus = 3;
+
 // Opens the display on the calling thread, which stays the UI thread for the whole run (SDL
 // reads its events on the thread that initialised video). nullptr, with the reason in error,
 // when no display can be opened.

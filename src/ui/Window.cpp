@@ -298,8 +298,9 @@ void PostQuitMessage(int exitCode) {
     LoopState& s = Loop();
     {
         std::lock_guard lock(s.m);
+        if (!s.quit)
+            s.exitCode = exitCode;  // the first request to quit says how the run ended
         s.quit = true;
-        s.exitCode = exitCode;
         s.cv.notify_all();
         s.sendCv.notify_all();
     }

@@ -57,8 +57,22 @@ TEST(SingleInstance, SecondCopyWakesTheFirstAndExitsZero) {
                std::string::npos;
     })) << Slurp(dir / "first.log");
     EXPECT_EQ(first.Wait(0), -1);  // the first copy keeps running
+
+    // A first copy that does not answer (stopped, as a hung one would be) does not lock the
+    // user out silently: the next start says so and fails, within its bound.
+    first.Signal(SIGSTOP);
+    const auto asked = std::chrono::steady_clock::now();
+    Subprocess third({ProgramPath(), "--headless"}, env("third.log"));
+    EXPECT_EQ(third.Wait(10000), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(4000));
+    EXPECT_NE(Slurp(dir / "third.log").find("did not answer"), std::string::npos);
+    first.Signal(SIGCONT);
+
+    // SIGTERM ends it in order, well within two seconds.
+    const auto ended = std::chrono::steady_clock::now();
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(5000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::milliseconds(2000));
 }
 
 TEST(CommandLine, HelpVersionAndBadArguments) {

@@ -258,3 +258,28 @@ TEST_F(ProgramWithTray, WithoutATrayClosingMinimisesSoTheWindowCanComeBack) {
     EXPECT_EQ(Finish(30), 0) << ReadFile(home / "trace.txt");
     EXPECT_NE(ReadFile(home / "trace.txt").find("minimised instead of hidden"), std::string::npos);
 }
+
+TEST_F(ProgramOnDisplay, ALostDisplayEndsTheProgramInOrderWithItsOwnStatus) {
+    Start(
+        "message Dravik 0 1\n"
+        "waitfor root visible true 10000\n"
+        "# the test takes the X server away; the program ends during this wait\n"
+        "wait 60000\n",
+        {"--demo"}, true);
+    {
+        XClient x(server.Display());  // gone before the server goes
+        ASSERT_TRUE(x.Ok());
+        Window w = 0;
+        for (int i = 0; i < 200 && !(w && x.Shown(w)); ++i) {
+            w = w ? w : x.FindByName("Dravik");
+            usleep(50000);
+        }
+        ASSERT_TRUE(w && x.Shown(w)) << ReadFile(home / "trace.txt");
+    }
+    server.Stop();
+    // Not Xlib's exit(1) from whichever thread noticed, and no hang: the loop ends the program.
+    EXPECT_EQ(Finish(10), 3) << ReadFile(home / "stderr.txt");
+    EXPECT_NE(ReadFile(home / "stderr.txt").find("display connection was lost"), std::string::npos);
+    // Its threads were stopped within their bounds on the way out.
+    EXPECT_NE(ReadFile(home / "trace.txt").find("所有对象处于激发状态"), std::string::npos);
+}
