@@ -283,3 +283,23 @@ TEST_F(ProgramOnDisplay, ALostDisplayEndsTheProgramInOrderWithItsOwnStatus) {
     // Its threads were stopped within their bounds on the way out.
     EXPECT_NE(ReadFile(home / "trace.txt").find("所有对象处于激发状态"), std::string::npos);
 }
+
+TEST_F(ProgramOnDisplay, SigtermEndsTheProgramWithinTwoSecondsWhileAModalWindowIsOpen) {
+    Start(
+        "waitfor polling_rate_option_3 selected true 20000\n"
+        "click device_reset_btn\n"
+        "waitfor cancel_btn visible true 5000\n"
+        "screenshot " +
+            (home / "modal.png").string() +
+            "\n"
+            "# the test sends SIGTERM; the program ends during this wait\n"
+            "wait 60000\n",
+        {"--demo"});
+    for (int i = 0; i < 400 && !fs::exists(home / "modal.png"); ++i)
+        usleep(50000);
+    ASSERT_TRUE(fs::exists(home / "modal.png")) << ReadFile(home / "trace.txt");
+    const auto start = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(5), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
