@@ -422,8 +422,7 @@ void CMainWnd::TearDown() {
 // --- window states ------------------------------------------------------------------------
 
 void CMainWnd::RestoreAndActivate() {
-    if (ui::CControlUI* overlay = pm_.FindControl("No_device_Link"))
-        overlay->SetVisible(true);
+    discovery_.UpdateOverlay();
     for (auto* list : {&discovery_.Mice(), &discovery_.Keyboards()})
         for (COrvaneUSBDevice* d : *list)
             d->SetPollingPaused(0);
@@ -497,12 +496,7 @@ void CMainWnd::SetPollingPausedAll(int on) {
 }
 
 void CMainWnd::ToggleTray() {
-    if (ui::CControlUI* overlay = pm_.FindControl("No_device_Link")) {
-        if (discovery_.CountVisibleTabs() == 0)
-            overlay->SetVisible(true);
-        else if (discovery_.LinkConfirmed())
-            overlay->SetVisible(false);
-    }
+    discovery_.UpdateOverlay();
     CloseChildWindows();
     if (IsVisible() && !IsMinimized()) {
         ShowWindow(false);

@@ -205,7 +205,7 @@ TEST_F(MouseDeviceTest, UnrecognisedBlockSuspendsTheLinkAndLeavesTheProfileAlone
     EXPECT_TRUE(device->Link().IsSuspended());
     EXPECT_FALSE(device->ImageValid());
     mouse->ClearRequests();
-    // A suspended link answers everything with success and no data: nothing may be taken over.
+    // A suspended link fails every exchange without I/O: nothing may be taken over or sent.
     EXPECT_EQ(device->ReadBack(), 0);
     EXPECT_EQ(device->RefreshProfileBlock(), 0);
     EXPECT_EQ(device->WriteKeys(0), 0);
