@@ -316,13 +316,18 @@ int32_t COrvaneMouseDevice::PollPowerStatus() {
 
 // --- device writes ------------------------------------------------------------------------
 
-int32_t COrvaneMouseDevice::WriteToDevice(int p, int b0, int, int, int) {
+int32_t COrvaneMouseDevice::WriteToDevice(int, int, int, int, int) {
+    // The block the page shows is the mouse's active profile (read back or named by its
+    // notification); writing it there with its own number in byte 0 keeps that profile active.
+    // Callers still pass slot 0 and byte 0, which would switch a mouse on profile 2 to profile 0
+    // and put the change where the user is not looking.
+    const int p = activeProfile_.load();
     MouseBlockSource source;
     source.stages = profile_.ReadDpiStages();
     source.settings = profile_.ReadMouseSettings();
     source.activeStage = profile_.GetActiveStage();
     source.light = profile_.ReadLightInfo();
-    source.byte0 = static_cast<uint8_t>(b0);
+    source.byte0 = static_cast<uint8_t>(p);
     const MouseBlock block = BuildMouseBlock(source);
     if (!link_.IsOpen() || !ReceiverReady())
         return 0;

@@ -61,7 +61,8 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     int32_t WriteKeyImage(int bank, const void* keys) override;
     int32_t WriteKeys(int bank) override;
     int32_t WriteMacros() override;
-    // Writes the settings block of profile slot p with byte 0 = b0; callers pass 0, 0.
+    // Writes the settings block of the mouse's active profile (byte 0 its number); the slot and
+    // byte-0 arguments are ignored.
     int32_t WriteToDevice(int p, int b0, int, int, int) override;
     int32_t LoadLightResources() override;
     void SelectFunctionPage(int type) override;
