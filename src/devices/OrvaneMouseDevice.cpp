@@ -91,6 +91,7 @@ void COrvaneMouseDevice::StoreLightInfo(const LightInfo& info) {
 void* COrvaneMouseDevice::LoadFromProfile() {
     const LightInfo li = profile_.ReadLightInfo();
     COrvaneUSBDevice::StoreLightInfo(li);
+    MarkLightKnown(kLightAllFields);
     const uint8_t oldMode = previewMode_.exchange(li.selectItem);
     previewSpeed_.store(li.speed);
     blockCopy_[1] = li.selectItem;

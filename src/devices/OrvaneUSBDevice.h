@@ -152,6 +152,19 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     virtual void ReservedKeyboard2(int, int) {}
 
     LightInfo CurrentLightInfo() const;
+    // Which effect settings of the light record hold real values: a loaded profile supplies all
+    // of them, the editor the ones the user set. A page whose profile was never loaded starts
+    // from a zeroed record, whose zeros must not reach another device.
+    enum LightField : uint32_t {
+        kLightBrightness = 1,
+        kLightSpeed = 2,
+        kLightDirection = 4,
+        kLightColour = 8,  // red, green and blue
+        kLightMultiColour = 16,
+        kLightAllFields = 31,
+    };
+    void MarkLightKnown(uint32_t fields) { lightKnown_.fetch_or(fields); }
+    bool LightKnown(uint32_t field) const { return (lightKnown_.load() & field) == field; }
     int GetSelectedItem() const { return selectedItem_; }
     const LightFrame& LastFrame() const { return frame_; }
     uint8_t MusicLevel(int index) const;
@@ -232,6 +245,7 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     mutable std::mutex lightInfoMutex_;  // the light settings are read by the light threads
     LightInfo lightInfo_;
     effects::EffectState fx_;  // position, colour index, flash phase, reactive levels, ring
+    std::atomic<uint32_t> lightKnown_{0};
     std::atomic<int> lightControl_{1};
     std::atomic<int> windowActive_{1};
     std::atomic<int> pollingPaused_{0};

@@ -165,6 +165,8 @@ void LightRoutes::OnSlider(ui::TNotifyUI& msg, bool brightness) {
         t.editor->SetSpeed(v);
     LightInfo info = LightInfoOf(t.device);
     (brightness ? info.light : info.speed) = v;
+    t.device->MarkLightKnown(brightness ? COrvaneUSBDevice::kLightBrightness
+                                        : COrvaneUSBDevice::kLightSpeed);
     Commit(t.device, info);
 }
 
@@ -174,6 +176,7 @@ void LightRoutes::ApplyColor(const Target& t, uint8_t r, uint8_t g, uint8_t b, b
     info.green = g;
     info.blue = b;
     info.multiColor = 0;
+    t.device->MarkLightKnown(COrvaneUSBDevice::kLightColour | COrvaneUSBDevice::kLightMultiColour);
     if (clearSync)
         ClearSync(t.device);
     t.device->StoreLightInfo(info);
@@ -231,6 +234,7 @@ void LightRoutes::OnMultiColor(ui::TNotifyUI& msg) {
     ClearSync(t.device);
     LightInfo info = LightInfoOf(t.device);
     info.multiColor = t.editor->GetMultiColor() ? 1 : 0;
+    t.device->MarkLightKnown(COrvaneUSBDevice::kLightMultiColour);
     Commit(t.device, info);
 }
 
@@ -245,6 +249,7 @@ void LightRoutes::OnDirection(ui::TNotifyUI& msg, uint8_t fx) {
     ClearSync(t.device);
     LightInfo info = LightInfoOf(t.device);
     info.fx = fx;
+    t.device->MarkLightKnown(COrvaneUSBDevice::kLightDirection);
     Commit(t.device, info);
 }
 

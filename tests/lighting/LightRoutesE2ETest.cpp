@@ -282,4 +282,35 @@ TEST_F(LightRoutesTest, SameModeRunsOneEffectOnEveryAttachedDevice) {
               "false");
 }
 
+// Pressed on a page whose profile was never loaded (its editor starts from zeros), the same-mode
+// action sends only what that page set: the mouse keeps its brightness, speed and colour.
+TEST_F(LightRoutesTest, SameModeFromAnUnloadedPageNeverSendsItsZeros) {
+    StartWith({"mouse", "mousepad"});
+    ASSERT_TRUE(PumpUntil([&] { return TabVisible("MousePad"); }, 3000));
+    COrvaneUSBDevice* pad = Disc().MousePads().at(0);
+    ASSERT_TRUE(PumpUntil([&] { return pad->Link().IsOpen() && Mouse()->Link().IsOpen(); }, 3000));
+    ASSERT_EQ(drv.Set(M("deng_light_slider"), "3"), std::nullopt);
+    ASSERT_EQ(drv.Set(M("deng_edit_R"), "200"), std::nullopt);
+    const LightInfo before = Record(Mouse());
+    ASSERT_EQ(before.light, 3);
+    ShowPage(pad);
+    auto P = [&](const std::string& name) { return On("OrvaneMousePadDevice_page", name); };
+    ASSERT_EQ(drv.Choose(P("light_combo_modeSelect"), 2), std::nullopt);  // breathing
+    ASSERT_EQ(drv.Property(P("deng_same_mode"), "visible"), "true");
+    ASSERT_EQ(drv.Click(P("deng_same_mode")), std::nullopt);
+    ASSERT_TRUE(Mouse()->SyncActive());
+    const LightInfo after = Record(Mouse());
+    EXPECT_EQ(after.selectItem, 1);  // the mouse's breathing
+    EXPECT_EQ(after.light, before.light);
+    EXPECT_EQ(after.speed, before.speed);
+    EXPECT_EQ(after.fx, before.fx);
+    EXPECT_EQ(after.red, before.red);
+    EXPECT_EQ(after.green, before.green);
+    EXPECT_EQ(after.blue, before.blue);
+    // The mouse's memory holds its own brightness and colour (block 0, bytes 2 and 6-8).
+    const auto block = plugged[0]->Memory()->Bytes(sim::Area::Profile);
+    EXPECT_EQ(block[2], before.light);
+    EXPECT_EQ(block[6], before.red);
+}
+
 }  // namespace
