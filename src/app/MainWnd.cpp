@@ -345,7 +345,7 @@ void CMainWnd::OnDragSelectionEnd(ui::TNotifyUI& msg) {
         return;
     device->LoadCurrentProfile();
     device->RefreshPage();
-    device->WriteToDevice(0, 0, 1, screen_.cx, screen_.cy);
+    device->QueueWriteToDevice();
     device->LoadFromProfile();
 }
 
@@ -563,7 +563,7 @@ void CMainWnd::CommitLight(COrvaneUSBDevice* device, const LightInfo& info) {
     device->StoreLightInfo(info);
     device->SaveProfile();
     device->LoadFromProfile();
-    device->WriteToDevice(0, 0, 1, screen_.cx, screen_.cy);
+    device->QueueWriteToDevice();
 }
 
 void CMainWnd::OnGameMessage(uint64_t wParam, int64_t lParam) {

@@ -17,6 +17,7 @@
 
 #include <json/value.h>
 
+#include "devices/DeviceWorker.h"
 #include "discovery/DeviceTables.h"
 #include "effects/EffectSteps.h"
 #include "effects/LightListState.h"
@@ -95,6 +96,8 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     void SetSyncActive(bool on) { link_.SetSyncActive(on); }
 
     DeviceLink& Link() { return link_; }
+    // The device's worker thread: all its device I/O away from the UI thread.
+    DeviceWorker& Worker() { return worker_; }
     DeviceLink& NotificationLink() { return notifyLink_; }
 
     // Data paths: DefaultData/<kind name>.Json beside the program, and the per-user folder of
@@ -131,6 +134,12 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     virtual int32_t WriteKeys(int /*bank*/) { return 0; }
     virtual int32_t WriteMacros() { return 0; }
     virtual int32_t WriteToDevice(int, int, int, int, int) { return 0; }
+    // The UI thread's way to write the page's settings: the record is taken now, the device is
+    // written on the device's worker. Devices without a block of their own write nothing.
+    virtual void QueueWriteToDevice() {}
+    // Writes profile saves still folded into a later one (the device goes, or its profile is
+    // about to be replaced).
+    virtual void FlushPendingSaves() {}
     virtual int32_t LoadLightResources() { return 0; }
     virtual void SetKeyMap(const std::map<int, int>& map) { maps_[2] = map; }
     virtual void MusicDecay(int index, int mode);
@@ -218,6 +227,8 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
 
     DeviceLink link_;
     DeviceLink notifyLink_;
+    // Declared after the links: destroyed (stopped) before them.
+    DeviceWorker worker_{"device-worker"};
     std::string pageLayout_, profileName_, lightLibraryName_, kindName_;
     DeviceEntry entry_;
     int kind_ = 0;

@@ -501,6 +501,10 @@ void DeviceDiscovery::OnRemoval(uint64_t row) {
             Switch(device, false);
         return;
     }
+    // Jobs not started for the gone device are dropped; a running one fails at its next
+    // exchange once the link is closed (a pending read is aborted).
+    device->Worker().DropQueued();
+    device->FlushPendingSaves();
     device->Link().SetSuspended(false);
     device->Link().Detach();
     device->StopLightThread();

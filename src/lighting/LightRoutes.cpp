@@ -100,8 +100,7 @@ LightRoutes::Target LightRoutes::TargetOf(ui::TNotifyUI& msg) const {
 }
 
 void LightRoutes::WriteDevice(COrvaneUSBDevice* d) const {
-    const ui::Size s = host_.screen ? host_.screen() : ui::Size{};
-    d->WriteToDevice(0, 0, 1, s.cx, s.cy);
+    d->QueueWriteToDevice();  // written on the device's worker, never on the UI thread
 }
 
 void LightRoutes::Commit(COrvaneUSBDevice* d, const LightInfo& info) const {

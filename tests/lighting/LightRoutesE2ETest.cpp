@@ -28,6 +28,13 @@ class LightRoutesTest : public test::MainWndFixture {
         for (const char* n : names)
             plugged.push_back(sim.Plug(n));
         ASSERT_TRUE(PumpUntil([&] { return TabVisible("mouse"); }, 3000));
+        // The page shows before its first read; the checks need the profile it loads.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                auto* m = dynamic_cast<COrvaneMouseDevice*>(Mouse());
+                return m && m->ImageValid() && !m->Profile().GetProfilePath().empty();
+            },
+            5000));
         ShowPage(Mouse());
     }
     // Shows a page; the "no device" overlay, which every change of the visible tabs brings
@@ -70,7 +77,7 @@ TEST_F(LightRoutesTest, EditorControlsChangeTheMouseRecord) {
     StartWith({"mouse"});
     // Every page's editor keeps its own direction pair (the keyboard page was built later).
     EXPECT_EQ(drv.Property(drv.FindForQuery("OrvaneMouseDevice_page/deng_FXR_check"), "selected"),
-              "true");
+              Record(Mouse()).fx == 0 ? "true" : "false");
     ASSERT_EQ(drv.Choose(M("light_combo_modeSelect"), 2), std::nullopt);
     EXPECT_EQ(Record(Mouse()).selectItem, 2);
     EXPECT_TRUE(M("deng_fx_layout")->IsEnabled());  // mode 2 uses the direction
@@ -307,7 +314,9 @@ TEST_F(LightRoutesTest, SameModeFromAnUnloadedPageNeverSendsItsZeros) {
     EXPECT_EQ(after.red, before.red);
     EXPECT_EQ(after.green, before.green);
     EXPECT_EQ(after.blue, before.blue);
-    // The mouse's memory holds its own brightness and colour (block 0, bytes 2 and 6-8).
+    // The mouse's memory holds its own brightness and colour (block 0, bytes 2 and 6-8) once
+    // its worker has written it.
+    ASSERT_TRUE(Mouse()->Worker().WaitIdle(5000));
     const auto block = plugged[0]->Memory()->Bytes(sim::Area::Profile);
     EXPECT_EQ(block[2], before.light);
     EXPECT_EQ(block[6], before.red);
