@@ -1,11 +1,15 @@
 // Link throughput against the emulated devices with the bus timing model (1 ms per report each
 // way). Prints one line per case:
 //   NAME exchanges=N elapsed_ms=X floor_ms=Y ratio=Z
-// where the floor is the protocol's own cost: 20 ms of sleeps plus 2 ms of bus time per
-// exchange, plus the 10 ms EndSession waits before its exchange; 2 ms per fast exchange.
+// where the floor is what the protocol cannot do faster: per exchange its two 10 ms sleeps and
+// the 1 ms the request takes on the bus (the answer's 1 ms passes during the second sleep), plus
+// the 10 ms EndSession waits before its exchange; 2 ms per fast exchange (request and answer,
+// no sleeps). A ratio below 1 would mean the floor counts time the link does not spend.
 // The mouse page's cases go through the page itself: its settings read-back, one DPI change
-// written to the mouse, and the time one DPI change holds the UI thread (the slider handler:
-// page, profile file, device), which has no floor and is printed as ui_blocked_ms.
+// written to the mouse, the time one DPI change holds the UI thread (the slider handler: page,
+// profile, queueing the write for the device's worker), printed as ui_blocked_ms, and a 50-step
+// drag: the time from its last step until the mouse holds the last value, against one write's
+// floor.
 #include <stdlib.h>
 #include <sys/prctl.h>
 
@@ -31,6 +35,9 @@ using namespace dravik;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr double kExchangeFloorMs = 2 * kExchangeSleepMs + 1.0;
+constexpr double kEndSessionFloorMs = 10.0;
 
 std::string CommandPath(hidio::VirtualBus& bus, const sim::SimDevice& device) {
     std::vector<std::string> all;
@@ -69,7 +76,8 @@ bool ReadConfigurationCase(const char* name, hidio::VirtualBus& bus, sim::SimDev
     const double elapsed = Since(start);
     const size_t exchanges = device.Requests().size();
     const size_t endSessions = device.RequestCount(kCmdEndSession);
-    Print(name, exchanges, elapsed, 22.0 * exchanges + 10.0 * endSessions);
+    Print(name, exchanges, elapsed,
+          kExchangeFloorMs * exchanges + kEndSessionFloorMs * endSessions);
     return true;
 }
 
@@ -121,33 +129,60 @@ bool MouseCases(const char* via, hidio::VirtualBus& bus, sim::SimDevice& device,
         const double elapsed = Since(start);
         const size_t exchanges = device.Requests().size();
         const size_t endSessions = device.RequestCount(kCmdEndSession);
-        Print(name.c_str(), exchanges, elapsed, 22.0 * exchanges + 10.0 * endSessions);
+        Print(name.c_str(), exchanges, elapsed,
+              kExchangeFloorMs * exchanges + kEndSessionFloorMs * endSessions);
         return true;
     };
     bool ok = run(std::string("mouse_read_back_") + via, [&] { return page->ReadBack() == 1; });
     ok = run(std::string("mouse_dpi_write_") + via,
              [&] { return page->WriteToDevice(0, 0, 0, 0, 0) == 1; }) &&
          ok;
+    const size_t writeExchanges = device.Requests().size();  // of the rounds of the write case
     // One DPI change as the slider's release delivers it, all of it on the calling thread.
     auto* slider = dynamic_cast<ui::CSliderUI*>(
         page->FindFirst([](ui::CControlUI* c) { return c->GetName() == "DPI_slider_1"; }));
     if (!slider)
         return false;
-    double worst = 0, total = 0;
-    for (int i = 0; i < rounds; ++i) {
-        slider->SetValue(10 + i);
+    auto change = [&](int value) {
+        slider->SetValue(value);
         ui::TNotifyUI msg;
         msg.sType = "valuechanged";
         msg.pSender = slider;
-        const auto start = Clock::now();
         page->OnPageNotify(msg, "DPI_slider_", 1);
+    };
+    double worst = 0, total = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        change(10 + i);
         const double ms = Since(start);
         worst = std::max(worst, ms);
         total += ms;
+        ok = page->Worker().WaitIdle(10000) && ok;  // each change on its own
     }
     std::printf("mouse_dpi_change_ui_blocked_%s rounds=%d mean_ms=%.1f worst_ms=%.1f\n", via,
                 rounds, total / rounds, worst);
-    return ok;
+
+    // A 50-step drag: how long after the last step the mouse holds the last value, against the
+    // floor of the one write that must follow it.
+    device.ClearRequests();
+    double dragWorst = 0;
+    for (int step = 1; step <= 50; ++step) {
+        const auto start = Clock::now();
+        change(40 + step);
+        dragWorst = std::max(dragWorst, Since(start));
+    }
+    const auto last = Clock::now();
+    ok = page->Worker().WaitIdle(20000) && ok;
+    const double settle = Since(last);
+    uint8_t code = 0;
+    device.Memory()->Read(sim::Area::Profile, 14 + 9 + 2, &code, 1);
+    const size_t writes = device.RequestCount(kCmdBeginSession);
+    const double oneWrite = kExchangeFloorMs * (writeExchanges / rounds) + kEndSessionFloorMs;
+    std::printf(
+        "mouse_dpi_drag50_%s writes=%zu last_value_held=%s worst_step_ms=%.1f "
+        "settle_ms=%.1f one_write_floor_ms=%.1f ratio=%.3f\n",
+        via, writes, code == 90 ? "yes" : "no", dragWorst, settle, oneWrite, settle / oneWrite);
+    return ok && code == 90;
 }
 
 }  // namespace

@@ -348,7 +348,7 @@ void CMainWnd::OnDragSelectionEnd(ui::TNotifyUI& msg) {
         return;
     device->LoadCurrentProfile();
     device->RefreshPage();
-    device->WriteToDevice(0, 0, 1, screen_.cx, screen_.cy);
+    device->QueueWriteToDevice();
     device->LoadFromProfile();
 }
 
@@ -424,8 +424,7 @@ void CMainWnd::TearDown() {
 // --- window states ------------------------------------------------------------------------
 
 void CMainWnd::RestoreAndActivate() {
-    if (ui::CControlUI* overlay = pm_.FindControl("No_device_Link"))
-        overlay->SetVisible(true);
+    discovery_.UpdateOverlay();
     for (auto* list : {&discovery_.Mice(), &discovery_.Keyboards()})
         for (COrvaneUSBDevice* d : *list)
             d->SetPollingPaused(0);
@@ -499,12 +498,7 @@ void CMainWnd::SetPollingPausedAll(int on) {
 }
 
 void CMainWnd::ToggleTray() {
-    if (ui::CControlUI* overlay = pm_.FindControl("No_device_Link")) {
-        if (discovery_.CountVisibleTabs() == 0)
-            overlay->SetVisible(true);
-        else if (discovery_.LinkConfirmed())
-            overlay->SetVisible(false);
-    }
+    discovery_.UpdateOverlay();
     CloseChildWindows();
     if (IsVisible() && !IsMinimized()) {
         ShowWindow(false);
@@ -571,7 +565,7 @@ void CMainWnd::CommitLight(COrvaneUSBDevice* device, const LightInfo& info) {
     device->StoreLightInfo(info);
     device->SaveProfile();
     device->LoadFromProfile();
-    device->WriteToDevice(0, 0, 1, screen_.cx, screen_.cy);
+    device->QueueWriteToDevice();
 }
 
 void CMainWnd::OnGameMessage(uint64_t wParam, int64_t lParam) {

@@ -99,6 +99,9 @@ void DisableKeySaveButtons(CMainWnd& wnd) {
 }
 
 void WritePage(COrvaneUSBDevice& d) {
+    // A profile switch writes the block, the macros and the key image in this order on this
+    // thread: writes still queued from the page go first.
+    d.Worker().WaitIdle(kDeviceWorkerStopBoundMs);
     const ui::Size screen = ui::ScreenSize();
     d.WriteToDevice(0, 0, 1, screen.cx, screen.cy);
 }

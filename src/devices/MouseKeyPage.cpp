@@ -141,7 +141,9 @@ int32_t COrvaneMouseDevice::SaveKeysToDevice() {
     CMacroLibrary library(UserDataFolder());
     library.Load();
     const MacroKeyPlan plan = PlanMacroKeys(keys_, slotMap_, kNoKeySlot, library.Count());
-    const int32_t download = DownloadMacros(link_, library, plan.used, MacroDevice::Mouse);
+    std::vector<int> damaged;  // used macros with events the device form could not take
+    const int32_t download =
+        DownloadMacros(link_, library, plan.used, MacroDevice::Mouse, &damaged);
     std::vector<KeyRecord> deviceKeys = keys_;
     if (download != 0) {
         // The mouse must never play a macro it does not hold: in the device copy only, keys
@@ -160,6 +162,8 @@ int32_t COrvaneMouseDevice::SaveKeysToDevice() {
             Tell("message_text_7");
         }
     }
+    if (download == 0 && !damaged.empty())
+        Tell("macro_events_unreadable", damaged.front() + 1);  // never a silently emptied macro
     const int32_t written = WriteKeyImage(0, &deviceKeys);
     ShowKeyList();
     CKeySetControlUI* panel = KeyPanel();

@@ -340,12 +340,14 @@ void COrvaneMouseDevice::StoreCode(int i, int code) {
 }
 
 void COrvaneMouseDevice::ApplyPerformance(bool stages) {
+    // The UI thread only updates the profile (its file a moment later, once per burst) and
+    // queues the write; the device is written on the worker.
     if (stages)
         SetStages(stages_);
     else
         SetMouseSettings(settings_);
-    SaveProfile();
-    WriteToDevice(0, 0, 0, 0, 0);
+    saves_.Request();
+    QueueWriteToDevice();
 }
 
 void COrvaneMouseDevice::OnPageNotify(ui::TNotifyUI& msg, const std::string& prefix, int n) {
@@ -395,13 +397,13 @@ void COrvaneMouseDevice::OnPageNotify(ui::TNotifyUI& msg, const std::string& pre
         } else if (prefix == "pointer_precision_check") {
             settings_.pointerPrecision = selected ? 1 : 0;
             SetMouseSettings(settings_);
-            SaveProfile();
+            saves_.Request();
         } else if (prefix == "scrolls_page_check") {
             auto* lines = FindAs<ui::CSliderUI>("scroll_speed_slider");
             settings_.scrollPage = selected ? 1 : 0;
             settings_.wheelScrollLines = static_cast<uint16_t>(lines ? lines->GetValue() : 0);
             SetMouseSettings(settings_);
-            SaveProfile();
+            saves_.Request();
         }
     } else if (type == "valuechanged") {
         if (prefix == "DPI_slider_" && stageIndex) {
@@ -412,17 +414,17 @@ void COrvaneMouseDevice::OnPageNotify(ui::TNotifyUI& msg, const std::string& pre
         } else if (prefix == "double_click_slider") {
             settings_.doubleClickTime = static_cast<uint16_t>(sliderValue());
             SetMouseSettings(settings_);
-            SaveProfile();
+            saves_.Request();
         } else if (prefix == "pointer_speed_slider") {
             settings_.mouseSpeed = static_cast<uint16_t>(sliderValue());
             SetMouseSettings(settings_);
-            SaveProfile();
+            saves_.Request();
         } else if (prefix == "scroll_speed_slider") {
             settings_.wheelScrollLines = static_cast<uint16_t>(sliderValue());
             settings_.scrollPage = 0;
             ShowOption(FindAs<ui::COptionUI>("scrolls_page_check"), false);
             SetMouseSettings(settings_);
-            SaveProfile();
+            saves_.Request();
         }
     } else if (type == "movevaluechanged") {
         if (prefix == "DPI_slider_" && stageIndex) {

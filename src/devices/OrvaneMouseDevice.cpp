@@ -52,6 +52,8 @@ COrvaneMouseDevice::COrvaneMouseDevice() {
 }
 
 COrvaneMouseDevice::~COrvaneMouseDevice() {
+    // Queued writes are finished (bounded) while everything they use still exists.
+    worker_.Finish(kDeviceWorkerStopBoundMs);
     *pageAlive_ = false;
     StopPreview();
     CloseAllNotifications();
@@ -66,6 +68,7 @@ void* COrvaneMouseDevice::GetInterface(const std::string& name) {
 // --- profile ------------------------------------------------------------------------------
 
 void COrvaneMouseDevice::SetProfileFiles() {
+    saves_.Flush();  // a pending save belongs to the profile in use so far
     const auto folder = UserDataFolder();
     if (profileId_.empty())
         profileId_ = SelectedProfileId(folder);
@@ -75,7 +78,10 @@ void COrvaneMouseDevice::SetProfileFiles() {
 }
 
 void COrvaneMouseDevice::SaveProfile() {
-    profile_.Save();
+    if (saves_.Pending())
+        saves_.Flush();  // the folded save writes the same document
+    else
+        profile_.Save();
 }
 
 void COrvaneMouseDevice::SelectDevice(int modelIndex) {
@@ -91,6 +97,7 @@ void COrvaneMouseDevice::StoreLightInfo(const LightInfo& info) {
 void* COrvaneMouseDevice::LoadFromProfile() {
     const LightInfo li = profile_.ReadLightInfo();
     COrvaneUSBDevice::StoreLightInfo(li);
+    MarkLightKnown(kLightAllFields);
     const uint8_t oldMode = previewMode_.exchange(li.selectItem);
     previewSpeed_.store(li.speed);
     blockCopy_[1] = li.selectItem;
@@ -316,14 +323,45 @@ int32_t COrvaneMouseDevice::PollPowerStatus() {
 
 // --- device writes ------------------------------------------------------------------------
 
-int32_t COrvaneMouseDevice::WriteToDevice(int p, int b0, int, int, int) {
+MouseBlock COrvaneMouseDevice::BuildBlock(int p) {
     MouseBlockSource source;
     source.stages = profile_.ReadDpiStages();
     source.settings = profile_.ReadMouseSettings();
     source.activeStage = profile_.GetActiveStage();
     source.light = profile_.ReadLightInfo();
-    source.byte0 = static_cast<uint8_t>(b0);
+    source.byte0 = static_cast<uint8_t>(p);
     const MouseBlock block = BuildMouseBlock(source);
+    return block;
+}
+
+int32_t COrvaneMouseDevice::WriteToDevice(int, int, int, int, int) {
+    // The block the page shows is the mouse's active profile (read back or named by its
+    // notification); writing it there with its own number in byte 0 keeps that profile active.
+    // Callers still pass slot 0 and byte 0, which would switch a mouse on profile 2 to profile 0
+    // and put the change where the user is not looking.
+    const int p = activeProfile_.load();
+    return WriteBlock(BuildBlock(p), p);
+}
+
+void COrvaneMouseDevice::QueueWriteToDevice() {
+    const int p = activeProfile_.load();
+    const MouseBlock block = BuildBlock(p);
+    const uint32_t address = static_cast<uint32_t>(std::clamp(p, 0, 255)) * kMouseBlockStride;
+    std::shared_ptr<bool> alive = pageAlive_;
+    worker_.Submit("profile-block@" + std::to_string(address), [this, block, p, alive] {
+        const int32_t result = WriteBlock(block, p);
+        if (result != 1)
+            platform::Trace("profile block %d not written: %d\n", p, result);
+        ui::PostTask([this, alive, result] {
+            if (*alive)
+                lastQueuedWrite_ = result;
+        });
+    });
+}
+
+int32_t COrvaneMouseDevice::WriteBlock(const MouseBlock& block, int p) {
+    // One job's session is not interleaved with another thread's commands.
+    std::lock_guard command(link_.CommandLock());
     if (!link_.IsOpen() || !ReceiverReady())
         return 0;
     int32_t result = BeginSession(link_);

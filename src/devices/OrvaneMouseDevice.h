@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/DeferredSave.h"
 #include "devices/MouseDpiCoding.h"
 #include "devices/MouseKeySlots.h"
 #include "devices/MouseSettingsBlock.h"
@@ -61,8 +62,15 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     int32_t WriteKeyImage(int bank, const void* keys) override;
     int32_t WriteKeys(int bank) override;
     int32_t WriteMacros() override;
-    // Writes the settings block of profile slot p with byte 0 = b0; callers pass 0, 0.
+    // Writes the settings block of the mouse's active profile (byte 0 its number) on the
+    // calling thread; the slot and byte-0 arguments are ignored.
     int32_t WriteToDevice(int p, int b0, int, int, int) override;
+    // The same block built now from the profile, written on the worker; a queued, unstarted
+    // write of the same block is replaced. The outcome comes back to the UI thread.
+    void QueueWriteToDevice() override;
+    void FlushPendingSaves() override { saves_.Flush(); }
+    // The outcome of the last queued block write as the UI thread learnt it (1 written).
+    int32_t LastQueuedWrite() const { return lastQueuedWrite_; }
     int32_t LoadLightResources() override;
     void SelectFunctionPage(int type) override;
     void SetProfileFiles() override;
@@ -169,6 +177,9 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     void InitRecoilEditor();
     void StartPreview();
     void ApplyPerformance(bool stages);
+    MouseBlock BuildBlock(int profile);
+    // Session and block write of one profile slot (any thread; the worker's part of a change).
+    int32_t WriteBlock(const MouseBlock& block, int profile);
     void StoreCode(int i, int code);
     void ExtendStages(int count);
     void RefreshOnUiThread();
@@ -186,6 +197,8 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
 
     int extra_ = -1;
     CMouseProfiledata profile_;
+    DeferredSave saves_{[this] { profile_.Save(); }};  // after profile_: flushed before it goes
+    int32_t lastQueuedWrite_ = 1;
     std::string profileId_;
     DeviceInfoBlock info_;
     bool infoRecognised_ = false;

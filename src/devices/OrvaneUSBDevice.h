@@ -17,6 +17,7 @@
 
 #include <json/value.h>
 
+#include "devices/DeviceWorker.h"
 #include "discovery/DeviceTables.h"
 #include "effects/EffectSteps.h"
 #include "effects/LightListState.h"
@@ -95,6 +96,8 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     void SetSyncActive(bool on) { link_.SetSyncActive(on); }
 
     DeviceLink& Link() { return link_; }
+    // The device's worker thread: all its device I/O away from the UI thread.
+    DeviceWorker& Worker() { return worker_; }
     DeviceLink& NotificationLink() { return notifyLink_; }
 
     // Data paths: DefaultData/<kind name>.Json beside the program, and the per-user folder of
@@ -131,6 +134,12 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     virtual int32_t WriteKeys(int /*bank*/) { return 0; }
     virtual int32_t WriteMacros() { return 0; }
     virtual int32_t WriteToDevice(int, int, int, int, int) { return 0; }
+    // The UI thread's way to write the page's settings: the record is taken now, the device is
+    // written on the device's worker. Devices without a block of their own write nothing.
+    virtual void QueueWriteToDevice() {}
+    // Writes profile saves still folded into a later one (the device goes, or its profile is
+    // about to be replaced).
+    virtual void FlushPendingSaves() {}
     virtual int32_t LoadLightResources() { return 0; }
     virtual void SetKeyMap(const std::map<int, int>& map) { maps_[2] = map; }
     virtual void MusicDecay(int index, int mode);
@@ -152,6 +161,19 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     virtual void ReservedKeyboard2(int, int) {}
 
     LightInfo CurrentLightInfo() const;
+    // Which effect settings of the light record hold real values: a loaded profile supplies all
+    // of them, the editor the ones the user set. A page whose profile was never loaded starts
+    // from a zeroed record, whose zeros must not reach another device.
+    enum LightField : uint32_t {
+        kLightBrightness = 1,
+        kLightSpeed = 2,
+        kLightDirection = 4,
+        kLightColour = 8,  // red, green and blue
+        kLightMultiColour = 16,
+        kLightAllFields = 31,
+    };
+    void MarkLightKnown(uint32_t fields) { lightKnown_.fetch_or(fields); }
+    bool LightKnown(uint32_t field) const { return (lightKnown_.load() & field) == field; }
     int GetSelectedItem() const { return selectedItem_; }
     const LightFrame& LastFrame() const { return frame_; }
     uint8_t MusicLevel(int index) const;
@@ -205,6 +227,8 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
 
     DeviceLink link_;
     DeviceLink notifyLink_;
+    // Declared after the links: destroyed (stopped) before them.
+    DeviceWorker worker_{"device-worker"};
     std::string pageLayout_, profileName_, lightLibraryName_, kindName_;
     DeviceEntry entry_;
     int kind_ = 0;
@@ -232,6 +256,7 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     mutable std::mutex lightInfoMutex_;  // the light settings are read by the light threads
     LightInfo lightInfo_;
     effects::EffectState fx_;  // position, colour index, flash phase, reactive levels, ring
+    std::atomic<uint32_t> lightKnown_{0};
     std::atomic<int> lightControl_{1};
     std::atomic<int> windowActive_{1};
     std::atomic<int> pollingPaused_{0};

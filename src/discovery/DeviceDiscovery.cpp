@@ -186,10 +186,7 @@ void DeviceDiscovery::AfterVisibilityChange() {
         if (auto* pages = dynamic_cast<ui::CTabLayoutUI*>(Find(kPageSwitch)))
             pages->SelectItem(0);
     }
-    if (ui::CControlUI* overlay = Find(kOverlay))
-        overlay->SetVisible(true);
-    if (host_.manager)
-        RefreshNoDevicePage(*host_.manager);
+    UpdateOverlay();
     const bool several = visible > 1;
     if (host_.severalDevices)
         host_.severalDevices(several);
@@ -285,8 +282,20 @@ void DeviceDiscovery::OnDeviceTab(uint64_t optionRow, int64_t state) {
 
 void DeviceDiscovery::OnLinkConfirmed(uint64_t confirmed) {
     linkConfirmed_ = confirmed != 0;
+    UpdateOverlay();
+}
+
+void DeviceDiscovery::UpdateOverlay() {
+    // The no-device page stands in for a device page only when there is none to show, or when
+    // the shown device holds its link for a firmware update and can do nothing else. A second
+    // device arriving, a restore or a second launch never covers a working page.
+    COrvaneUSBDevice* shown = SelectedDevice();
+    const bool none = CountVisibleTabs() == 0 || !shown;
+    const bool held = shown && shown->Link().IsSuspended();
     if (ui::CControlUI* overlay = Find(kOverlay))
-        overlay->SetVisible(confirmed == 0);
+        overlay->SetVisible(none || held);
+    if (none && host_.manager)
+        RefreshNoDevicePage(*host_.manager);
 }
 
 // --- pages --------------------------------------------------------------------------------
@@ -492,6 +501,10 @@ void DeviceDiscovery::OnRemoval(uint64_t row) {
             Switch(device, false);
         return;
     }
+    // Jobs not started for the gone device are dropped; a running one fails at its next
+    // exchange once the link is closed (a pending read is aborted).
+    device->Worker().DropQueued();
+    device->FlushPendingSaves();
     device->Link().SetSuspended(false);
     device->Link().Detach();
     device->StopLightThread();
@@ -511,22 +524,10 @@ bool DeviceDiscovery::Switch(COrvaneUSBDevice* device, bool toCable) {
         return false;
     const std::string path = toCable ? cable.path : list_.Entry(cable.partnerRow).path;
     DeviceLink& link = device->Link();
-    const bool wasOpen = link.IsOpen();
-    bool ok = false;
-    {
-        std::lock_guard lock(link.ExchangeLock());
-        link.SetOpen(false);
-        HidDevice& hid = toCable ? link.Wired() : link.Receiver();
-        hid.Close();
-        ok = hid.Open(path, true, true, true, false);
-    }
-    if (!ok) {
-        // The connection in use was not touched: the device stays on it.
-        link.SetOpen(wasOpen);
-        return false;
-    }
-    link.SetOpen(true);
-    link.SetMode(toCable ? 1 : 2);
+    // The same mouse or keyboard on its other connection: what was read over the first one
+    // (the key image above all) stays valid, so every write keeps working after the switch.
+    if (!link.HandOver(path, !toCable))
+        return false;  // the connection in use was not touched: the device stays on it
     CDeviceOptionUI* tab = device->GetTab();
     if (!toCable) {
         if (device->HasPowerPanel()) {

@@ -50,6 +50,9 @@ class DeviceDiscovery {
     // 0xD03 and 0xD05.
     void OnDeviceTab(uint64_t optionRow, int64_t state);
     void OnLinkConfirmed(uint64_t confirmed);
+    // Shows the no-device page while no device page can be shown (none attached, or the shown
+    // device's link held for a firmware update) and hides it otherwise.
+    void UpdateOverlay();
     bool LinkConfirmed() const { return linkConfirmed_; }
     void SetLinkConfirmed(bool on) { linkConfirmed_ = on; }
     // "selectchanged" from a tab's option button.

@@ -104,6 +104,17 @@ bool DeviceLink::Attach(const std::string& path, bool receiver) {
     return true;
 }
 
+bool DeviceLink::HandOver(const std::string& path, bool receiver) {
+    std::lock_guard lock(exchangeLock_);
+    HidDevice& device = receiver ? receiver_ : wired_;
+    device.Close();
+    if (!device.Open(path, true, true, true, false))
+        return false;
+    SetMode(receiver ? 2 : 1);
+    SetOpen(true);
+    return true;
+}
+
 void DeviceLink::Detach() {
     std::lock_guard lock(exchangeLock_);
     suspended_ = false;
@@ -114,8 +125,12 @@ void DeviceLink::Detach() {
 
 int32_t DeviceLink::Exchange(const uint8_t* request, size_t requestLength, uint8_t* answer,
                              size_t answerLength, uint32_t* bytesRead) {
+    if (bytesRead)
+        *bytesRead = 0;
+    // The firmware updater owns the device: nothing may reach it, and nothing may be taken for
+    // an answer.
     if (suspended_)
-        return kLinkOk;
+        return kLinkSuspended;
     BusyScope busy(busy_);
     if (bytesRead)
         *bytesRead = 0;
@@ -165,9 +180,11 @@ int32_t DeviceLink::Exchange(const uint8_t* request, size_t requestLength, uint8
 
 int32_t DeviceLink::FastExchange(const uint8_t* request, size_t requestLength, uint8_t* answer,
                                  size_t answerLength, uint32_t* bytesRead) {
-    BusyScope busy(busy_);
     if (bytesRead)
         *bytesRead = 0;
+    if (suspended_)
+        return kLinkSuspended;
+    BusyScope busy(busy_);
     if (!open_ || !request)
         return kLinkNoAnswer;
 

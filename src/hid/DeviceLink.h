@@ -25,6 +25,8 @@ inline constexpr int32_t kLinkOk = 1;
 inline constexpr int32_t kLinkNoAnswer = 0;  // link not open, or no matching answer in time
 inline constexpr int32_t kLinkWriteFailed = -1;
 inline constexpr int32_t kLinkReceiverNoDevice = -101;
+// The link is held for a firmware update: the exchange was not attempted.
+inline constexpr int32_t kLinkSuspended = -2;
 
 // Time-outs of the exchanges, milliseconds.
 inline constexpr uint32_t kWiredTimeoutMs = 1000;
@@ -52,11 +54,12 @@ class DeviceLink {
 
     // One request/response exchange: sleeps, flushes, writes, reads, checks the echoed command
     // byte (one full retry). Returns kLinkOk, kLinkNoAnswer, kLinkWriteFailed or
-    // kLinkReceiverNoDevice; a suspended link returns kLinkOk at once without I/O.
+    // kLinkReceiverNoDevice; a suspended link returns kLinkSuspended at once without I/O.
     int32_t Exchange(const uint8_t* request, size_t requestLength, uint8_t* answer,
                      size_t answerLength, uint32_t* bytesRead);
     // The live light frames' exchange: no sleeps, no flush, no trace, shorter receiver time-out;
-    // on an echo mismatch it reads once more without writing again. Ignores the suspended flag.
+    // on an echo mismatch it reads once more without writing again. A suspended link returns
+    // kLinkSuspended without I/O, as for Exchange.
     int32_t FastExchange(const uint8_t* request, size_t requestLength, uint8_t* answer,
                          size_t answerLength, uint32_t* bytesRead);
 
@@ -84,6 +87,11 @@ class DeviceLink {
     // lock (read and write, shared), then marks the link open and selects the mode. False when
     // the open fails (the link then stays closed).
     bool Attach(const std::string& path, bool receiver);
+    // Hand-over of the same device between its cable and its receiver: (re)opens path as the
+    // wired or the receiver interface under the exchange lock and selects that mode. The
+    // connection count does not change when the link was open, so what was read over the other
+    // interface stays valid. False when the open fails; the interface in use is then untouched.
+    bool HandOver(const std::string& path, bool receiver);
     // Clears the open and suspended flags and closes both interfaces under the exchange lock.
     void Detach();
 

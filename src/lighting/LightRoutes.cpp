@@ -100,8 +100,7 @@ LightRoutes::Target LightRoutes::TargetOf(ui::TNotifyUI& msg) const {
 }
 
 void LightRoutes::WriteDevice(COrvaneUSBDevice* d) const {
-    const ui::Size s = host_.screen ? host_.screen() : ui::Size{};
-    d->WriteToDevice(0, 0, 1, s.cx, s.cy);
+    d->QueueWriteToDevice();  // written on the device's worker, never on the UI thread
 }
 
 void LightRoutes::Commit(COrvaneUSBDevice* d, const LightInfo& info) const {
@@ -165,6 +164,8 @@ void LightRoutes::OnSlider(ui::TNotifyUI& msg, bool brightness) {
         t.editor->SetSpeed(v);
     LightInfo info = LightInfoOf(t.device);
     (brightness ? info.light : info.speed) = v;
+    t.device->MarkLightKnown(brightness ? COrvaneUSBDevice::kLightBrightness
+                                        : COrvaneUSBDevice::kLightSpeed);
     Commit(t.device, info);
 }
 
@@ -174,6 +175,7 @@ void LightRoutes::ApplyColor(const Target& t, uint8_t r, uint8_t g, uint8_t b, b
     info.green = g;
     info.blue = b;
     info.multiColor = 0;
+    t.device->MarkLightKnown(COrvaneUSBDevice::kLightColour | COrvaneUSBDevice::kLightMultiColour);
     if (clearSync)
         ClearSync(t.device);
     t.device->StoreLightInfo(info);
@@ -231,6 +233,7 @@ void LightRoutes::OnMultiColor(ui::TNotifyUI& msg) {
     ClearSync(t.device);
     LightInfo info = LightInfoOf(t.device);
     info.multiColor = t.editor->GetMultiColor() ? 1 : 0;
+    t.device->MarkLightKnown(COrvaneUSBDevice::kLightMultiColour);
     Commit(t.device, info);
 }
 
@@ -245,6 +248,7 @@ void LightRoutes::OnDirection(ui::TNotifyUI& msg, uint8_t fx) {
     ClearSync(t.device);
     LightInfo info = LightInfoOf(t.device);
     info.fx = fx;
+    t.device->MarkLightKnown(COrvaneUSBDevice::kLightDirection);
     Commit(t.device, info);
 }
 

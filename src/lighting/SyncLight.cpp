@@ -214,14 +214,63 @@ std::unique_ptr<platform::WorkerThread> StartSyncLightThread(SyncLightEngine& en
 
 // --- same-mode action -------------------------------------------------------------------------
 
+namespace {
+
+constexpr uint32_t kEffectFields[] = {
+    COrvaneUSBDevice::kLightBrightness, COrvaneUSBDevice::kLightSpeed,
+    COrvaneUSBDevice::kLightDirection, COrvaneUSBDevice::kLightMultiColour,
+    COrvaneUSBDevice::kLightColour};
+
+// Copies one effect setting (a LightField) from one record into another.
+void CopyField(uint32_t field, const LightInfo& from, LightInfo& to) {
+    switch (field) {
+        case COrvaneUSBDevice::kLightBrightness:
+            to.light = from.light;
+            break;
+        case COrvaneUSBDevice::kLightSpeed:
+            to.speed = from.speed;
+            break;
+        case COrvaneUSBDevice::kLightDirection:
+            to.fx = from.fx;
+            break;
+        case COrvaneUSBDevice::kLightMultiColour:
+            to.multiColor = from.multiColor;
+            break;
+        case COrvaneUSBDevice::kLightColour:
+            to.red = from.red;
+            to.green = from.green;
+            to.blue = from.blue;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
 bool SameModeAction(SyncLightEngine& engine, COrvaneUSBDevice* pressing, const DeviceSets& sets,
                     const CommitLightFn& commit) {
     if (!pressing)
         return false;
-    const LightInfo from = LightInfoOf(pressing);
-    const int effect = SyncEffectOf(pressing->GetKind(), from.selectItem);
+    const LightInfo own = LightInfoOf(pressing);
+    const int effect = SyncEffectOf(pressing->GetKind(), own.selectItem);
     if (effect < 0)
         return false;
+    // A setting the pressing page never loaded or set (its editor starts from a zeroed record
+    // until a profile supplies one) is never sent: every device keeps its own, and the common
+    // effect takes it from the first attached device that has one.
+    LightInfo from = own;
+    for (uint32_t field : kEffectFields) {
+        if (pressing->LightKnown(field))
+            continue;
+        bool found = false;
+        for (const auto* list : {&sets.mice, &sets.keyboards, &sets.pads, &sets.headsets})
+            for (COrvaneUSBDevice* d : *list)
+                if (!found && d != pressing && d->Link().IsOpen() && d->LightKnown(field)) {
+                    CopyField(field, LightInfoOf(d), from);
+                    found = true;
+                }
+    }
     SyncSettings s;
     s.effect = static_cast<uint8_t>(effect);
     s.brightness = Clamp4(from.light);
@@ -241,17 +290,13 @@ bool SameModeAction(SyncLightEngine& engine, COrvaneUSBDevice* pressing, const D
             if (mode < 0)
                 continue;
             d->SetSyncActive(true);
-            // The pressing device's effect settings; the device keeps its own bytes 8-13
-            // (sub-mode, custom group, previous mode).
+            // The pressing device's effect settings where it has them; the device keeps its
+            // own bytes 8-13 (sub-mode, custom group, previous mode).
             LightInfo info = LightInfoOf(d);
             info.selectItem = static_cast<uint8_t>(mode);
-            info.light = from.light;
-            info.speed = from.speed;
-            info.fx = from.fx;
-            info.multiColor = from.multiColor;
-            info.red = from.red;
-            info.green = from.green;
-            info.blue = from.blue;
+            for (uint32_t field : kEffectFields)
+                if (pressing->LightKnown(field))
+                    CopyField(field, own, info);
             if (CLightControlUI* editor = FindLightControl(d))
                 editor->SetLightInfo(info);
             if (commit)

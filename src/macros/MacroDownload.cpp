@@ -8,12 +8,21 @@
 namespace dravik {
 
 std::vector<std::vector<MacroEvent>> CollectMacroEvents(const CMacroLibrary& library,
-                                                        const std::vector<int>& used) {
+                                                        const std::vector<int>& used,
+                                                        std::vector<int>* damaged) {
     std::vector<std::vector<MacroEvent>> out;
     out.reserve(used.size());
-    for (int macro : used)
-        out.push_back(macro >= 0 ? library.LoadMacro(static_cast<size_t>(macro)).events
-                                 : std::vector<MacroEvent>{});
+    for (int macro : used) {
+        MacroDeviceRead read;
+        if (macro >= 0)
+            read = library.LoadMacroForDevice(static_cast<size_t>(macro));
+        if (damaged && (!read.readable || read.unreadableEvents > 0)) {
+            platform::Trace("macro %d: %zu events could not be read\n", macro,
+                            read.unreadableEvents);
+            damaged->push_back(macro);
+        }
+        out.push_back(std::move(read.events));
+    }
     return out;
 }
 
@@ -36,7 +45,7 @@ int32_t SendMacroBlock(DeviceLink& link, const std::vector<uint8_t>& block) {
 }
 
 int32_t DownloadMacros(DeviceLink& link, const CMacroLibrary& library, const std::vector<int>& used,
-                       MacroDevice device) {
+                       MacroDevice device, std::vector<int>* damaged) {
     if (!link.IsOpen())
         return used.empty() || library.Count() == 0 ? 0 : -1;
     if (link.ReceiverMode() && !QueryReceiverLink(link))
@@ -48,7 +57,7 @@ int32_t DownloadMacros(DeviceLink& link, const CMacroLibrary& library, const std
     if (!infoRead)
         return -1;
     const MacroBlock block =
-        BuildMacroBlock(CollectMacroEvents(library, used), info.MacroCapacity(),
+        BuildMacroBlock(CollectMacroEvents(library, used, damaged), info.MacroCapacity(),
                         device == MacroDevice::Mouse ? kMouseMacroEventLimit : 0);
     if (block.result != 0)
         return block.result;

@@ -38,6 +38,11 @@ Json::Value MacroEventToJson(const MacroEvent& event);
 // An event object from a file: "Type" 1-10, "Button" 0-255 (integers), "Action" "down" or "up",
 // "Delay" digits or a number (clamped). Anything else is refused.
 std::optional<MacroEvent> MacroEventFromJson(const Json::Value& value);
+// An event object as the device takes it, for files the editor did not write: "Type" to its
+// low 7 bits, "Button" to its low 8 bits (numbers or decimal text), down only for "Action"
+// exactly "down", "Delay" a decimal clamped to 0..65535 (negative: 0). Nothing when the object,
+// its "Type" or "Button" is not a number, or its "Delay" is no decimal.
+std::optional<MacroEvent> MacroEventForDevice(const Json::Value& value);
 // All of a document's "Events", or nothing when the document or any event is malformed.
 std::optional<std::vector<MacroEvent>> MacroEventsFromDocument(const Json::Value& document);
 

@@ -76,6 +76,27 @@ MacroFileRead ReadMacroFile(const std::filesystem::path& path) {
     return out;
 }
 
+MacroDeviceRead ReadMacroFileForDevice(const std::filesystem::path& path) {
+    MacroDeviceRead out;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec))
+        return out;
+    const Json::Value document = platform::ReadJsonFile(path, kMaxMacroFileBytes);
+    if (!document.isObject())
+        return out;
+    const Json::Value& events = document["Events"];
+    if (!events.isNull() && !events.isArray())
+        return out;
+    out.readable = true;
+    for (const Json::Value& e : events) {
+        if (std::optional<MacroEvent> event = MacroEventForDevice(e))
+            out.events.push_back(*event);
+        else
+            ++out.unreadableEvents;
+    }
+    return out;
+}
+
 bool WriteMacroFile(const std::filesystem::path& path, const std::string& name,
                     const std::string& guid, const std::vector<MacroEvent>& events) {
     if (path.empty())

@@ -44,6 +44,15 @@ struct MacroFileRead {
 // Reads a macro file with the size cap; a file that is not an object with valid "Events" is
 // Unreadable and yields no events.
 MacroFileRead ReadMacroFile(const std::filesystem::path& path);
+// A macro file read for the device: every event the device form can take (MacroEventForDevice),
+// and how many could not be read at all. readable is false when the file itself could not be
+// read (missing, too large, no object): the macro then has no events.
+struct MacroDeviceRead {
+    bool readable = false;
+    std::vector<MacroEvent> events;
+    size_t unreadableEvents = 0;
+};
+MacroDeviceRead ReadMacroFileForDevice(const std::filesystem::path& path);
 // Writes {"MacroName","Guid","Events","Version":64}, delays as decimal strings.
 bool WriteMacroFile(const std::filesystem::path& path, const std::string& name,
                     const std::string& guid, const std::vector<MacroEvent>& events);

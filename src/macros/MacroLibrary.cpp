@@ -244,6 +244,12 @@ MacroFileRead CMacroLibrary::LoadMacro(size_t index) const {
     return ReadMacroFile(MacroFilePath(folder_, entries_[index].guid));
 }
 
+MacroDeviceRead CMacroLibrary::LoadMacroForDevice(size_t index) const {
+    if (index >= entries_.size())
+        return {};
+    return ReadMacroFileForDevice(MacroFilePath(folder_, entries_[index].guid));
+}
+
 int CMacroLibrary::SaveMacro(size_t index, const std::vector<MacroEvent>& events) {
     if (events.size() > kMaxSavedMacroEvents)
         return static_cast<int>(events.size() - kMaxSavedMacroEvents);

@@ -62,6 +62,8 @@ class CMacroLibrary {
 
     // The macro's events; Absent when it was never saved or has no usable identifier.
     MacroFileRead LoadMacro(size_t index) const;
+    // The macro's events as the device takes them (see ReadMacroFileForDevice).
+    MacroDeviceRead LoadMacroForDevice(size_t index) const;
     // 0 saved; n > 0 when there are 58 + n events (nothing written); -1 no such macro or no
     // usable identifier; -2 the file could not be written.
     int SaveMacro(size_t index, const std::vector<MacroEvent>& events);

@@ -305,7 +305,18 @@ ProfileList::LoadResult ProfileList::Load() {
         return result;
     }
     entries_ = kept;
+    // A list cut or cleaned up keeps the user's selection when that profile is still listed.
     selected_ = 0;
+    if (usable) {
+        const int64_t index = doc::IntegerOf(Member(list, "profileselect")).value_or(0);
+        const std::string id =
+            index >= 0 && index < static_cast<int64_t>(stored.size())
+                ? TextOf(Member(stored[static_cast<Json::ArrayIndex>(index)], "profileUUID"))
+                : std::string();
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (!id.empty() && entries_[i].id == id)
+                selected_ = static_cast<int>(i);
+    }
     WriteList();
     result.state = LoadState::Rebuilt;
     return result;

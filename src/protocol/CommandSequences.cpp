@@ -9,7 +9,7 @@ bool ReceiverPreQuery(DeviceLink& link) {
 ConfigurationRead ReadConfiguration(DeviceLink& link, DeviceFamily family) {
     using Stop = ConfigurationRead::Stop;
     ConfigurationRead out;
-    if (!link.IsOpen() && !link.IsSuspended()) {
+    if (!link.IsOpen()) {
         out.stop = Stop::LinkClosed;
         return out;
     }
@@ -53,7 +53,7 @@ ConfigurationRead ReadConfiguration(DeviceLink& link, DeviceFamily family) {
 ConfigurationWrite WriteConfiguration(DeviceLink& link, ConfigurationData what, const uint8_t* data,
                                       uint32_t count, int bank) {
     ConfigurationWrite out;
-    if ((!link.IsOpen() && !link.IsSuspended()) || !ReceiverPreQuery(link)) {
+    if (!link.IsOpen() || !ReceiverPreQuery(link)) {
         out.skipped = true;
         return out;
     }

@@ -41,11 +41,12 @@ inline constexpr uint8_t kStatusRejected = 0xFE;
 inline constexpr uint16_t kBankSize = 512;
 inline constexpr size_t kShootChunkSize = 56;
 
-// Result codes of every command (the link's 1, 0, -1, -101 plus these).
+// Result codes of every command (the link's 1, 0, -1, -2, -101 plus these).
 inline constexpr int32_t kResultSuccess = kLinkOk;
 inline constexpr int32_t kResultNoAnswer = kLinkNoAnswer;
 inline constexpr int32_t kResultWriteFailed = kLinkWriteFailed;
 inline constexpr int32_t kResultReceiverNoDevice = kLinkReceiverNoDevice;
+inline constexpr int32_t kResultSuspended = kLinkSuspended;
 inline constexpr int32_t kResultStatusError = -102;     // answer status 0xFF
 inline constexpr int32_t kResultStatusRejected = -103;  // answer status 0xFE
 inline constexpr int32_t kResultBadBank = -201;         // image write to a bank other than 0

@@ -160,6 +160,30 @@ TEST_F(MouseDeviceTest, WriteToDeviceWritesTheWholeBlockByCableAndReceiver) {
     }
 }
 
+// A mouse on its profile 2: a change lands in block 2, the one the page shows, and the mouse
+// stays on profile 2.
+TEST_F(MouseDeviceTest, WriteToDeviceWritesTheActiveProfilesBlockAndKeepsItActive) {
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(AttachCable());
+    auto block2 = ExpectedBlock(2);
+    block2[0] = 2;
+    mouse->Memory()->Write(sim::Area::Profile, 2 * 128, block2.data(), block2.size());
+    const uint8_t two = 2;
+    mouse->Memory()->Write(sim::Area::Profile, 0, &two, 1);
+    const auto block0 = Area(sim::Area::Profile, 0, 86);
+    ASSERT_EQ(device->ReadFromDevice(), 1);
+    EXPECT_EQ(device->ActiveProfile(), 2);
+    auto settings = device->GetMouseSettings();
+    settings.pollingRate = 0;
+    device->SetMouseSettings(settings);
+    EXPECT_EQ(device->WriteToDevice(0, 0, 0, 0, 0), 1);
+    auto expected = ExpectedBlock(0);
+    expected[0] = 2;
+    EXPECT_EQ(Area(sim::Area::Profile, 2 * 128, 86), expected);
+    EXPECT_EQ(Area(sim::Area::Profile, 0, 86), block0);  // still profile 2, block 0 untouched
+    device->StopPreview();
+}
+
 TEST_F(MouseDeviceTest, WriteKeyImageWritesRemappedKeysIntoTheirSlots) {
     for (bool viaReceiver : {false, true}) {
         SCOPED_TRACE(viaReceiver ? "receiver" : "cable");
@@ -205,7 +229,7 @@ TEST_F(MouseDeviceTest, UnrecognisedBlockSuspendsTheLinkAndLeavesTheProfileAlone
     EXPECT_TRUE(device->Link().IsSuspended());
     EXPECT_FALSE(device->ImageValid());
     mouse->ClearRequests();
-    // A suspended link answers everything with success and no data: nothing may be taken over.
+    // A suspended link fails every exchange without I/O: nothing may be taken over or sent.
     EXPECT_EQ(device->ReadBack(), 0);
     EXPECT_EQ(device->RefreshProfileBlock(), 0);
     EXPECT_EQ(device->WriteKeys(0), 0);

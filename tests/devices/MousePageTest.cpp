@@ -51,6 +51,10 @@ class MousePageTest : public test::MouseFixture {
         msg.pSender = C(name);
         const auto [prefix, number] = SplitNumber(name);
         device->OnPageNotify(msg, prefix, number);
+        // The device is written on its worker and the file a moment later: the checks look at
+        // the state once both have settled.
+        EXPECT_TRUE(device->Worker().WaitIdle(5000));
+        device->FlushPendingSaves();
     }
     static std::pair<std::string, int> SplitNumber(const std::string& name) {
         size_t start = name.size();

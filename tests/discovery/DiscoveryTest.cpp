@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceScan.h"
 #include "discovery/DeviceTables.h"
+#include "macros/MacroLibrary.h"
 #include "platform/Trace.h"
 #include "protocol/CommandSet.h"
+#include "recoil/ShootDownload.h"
+#include "recoil/ShootPattern.h"
 #include "support/MainWndFixture.h"
 
 using namespace dravik;
@@ -256,3 +260,112 @@ TEST_F(DiscoveryTest, ThePictureRepaintsOnlyWhenAnLedColourChanges) {
 }
 
 }  // namespace
+
+// The no-device page covers the pages only while no device page can be shown: a second device of
+// any kind, the mouse's receiver beside its cable, a restore and a second launch all leave the
+// working page uncovered; each kind alone shows its page without the overlay.
+TEST_F(DiscoveryTest, NoDeviceOverlayNeverCoversAWorkingPage) {
+    auto overlayVisible = [&] {
+        return wnd->GetPaintManager().FindControl("No_device_Link")->IsVisible();
+    };
+    struct Case {
+        const char* first;
+        const char* tab;
+        std::vector<const char*> later;
+    } cases[] = {
+        {"mouse", "mouse", {"mouse-receiver", "keyboard", "mousepad", "headset"}},
+        {"keyboard", "keyboard", {"mouse", "headset"}},
+        {"mousepad", "MousePad", {"keyboard-receiver"}},
+        {"headset", "HD", {"mousepad"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        TearDown();
+        SetUp();
+        Start();
+        EXPECT_TRUE(overlayVisible());
+        std::vector<std::shared_ptr<sim::SimDevice>> plugged{sim.Plug(c.first)};
+        ASSERT_TRUE(PumpUntil([&] { return TabSelected(c.tab); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return !overlayVisible(); }, 2000));
+        for (const char* later : c.later) {
+            SCOPED_TRACE(later);
+            const int before = Disc().CountVisibleTabs();
+            plugged.push_back(later == std::string("mouse-receiver")
+                                  ? sim.Plug(later, plugged[0]->Memory())
+                                  : sim.Plug(later));
+            PumpUntil([&] { return Disc().CountVisibleTabs() > before; }, 3000);
+            Pump(700);  // the arrival's connect timer and its reads
+            EXPECT_TRUE(TabSelected(c.tab));
+            EXPECT_FALSE(overlayVisible());
+        }
+        // A second launch restores the window; the page stays uncovered.
+        Send(Messages().productIdentity, 0, 0);
+        Pump(50);
+        EXPECT_FALSE(overlayVisible());
+        for (auto& d : plugged)
+            d->Unplug();
+        ASSERT_TRUE(PumpUntil([&] { return Disc().CountVisibleTabs() == 0; }, 3000));
+        EXPECT_TRUE(overlayVisible());
+    }
+}
+
+// After a hand-over from the cable to the receiver (with the receiver there from the start, and
+// after receiver → cable → receiver), key saves, macro downloads and recoil patterns still reach
+// the mouse's memory.
+TEST_F(DiscoveryTest, AfterAHandOverKeysMacrosAndRecoilStillReachTheMouse) {
+    for (bool receiverFirst : {false, true}) {
+        SCOPED_TRACE(receiverFirst ? "receiver, cable, receiver" : "cable and receiver");
+        TearDown();
+        SetUp();
+        Start();
+        std::shared_ptr<sim::SimDevice> cable, receiver;
+        if (receiverFirst) {
+            receiver = sim.Plug("mouse-receiver");
+            ASSERT_TRUE(PumpUntil([&] { return TabVisible("mouse"); }, 5000));
+            Pump(700);  // the connect timer's read
+            cable = sim.Plug("mouse", receiver->Memory());
+            ASSERT_TRUE(PumpUntil([&] { return !Mouse()->Link().ReceiverMode(); }, 3000));
+        } else {
+            cable = sim.Plug("mouse");
+            ASSERT_TRUE(PumpUntil([&] { return TabVisible("mouse"); }, 5000));
+            receiver = sim.Plug("mouse-receiver", cable->Memory());
+            ASSERT_TRUE(PumpUntil([&] { return Row(6).active; }, 3000));
+        }
+        auto* mouse = dynamic_cast<COrvaneMouseDevice*>(Mouse());
+        ASSERT_NE(mouse, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return mouse->ImageValid(); }, 3000));
+        cable->Unplug();
+        ASSERT_TRUE(PumpUntil([&] { return Mouse()->Link().ReceiverMode(); }, 3000));
+        Pump(100);
+
+        CMacroLibrary library(mouse->UserDataFolder());
+        library.Load();
+        ASSERT_TRUE(library.Add());
+        ASSERT_EQ(library.SaveMacro(0, {{10, 0x04, true, 30}, {10, 0x04, false, 0}}), 0);
+        mouse->LoadLightResources();  // the page learns the library's macro names
+        auto keys = mouse->GetKeys();
+        ASSERT_EQ(keys.size(), 11u);
+        keys[1].current.SetFunction({KF_MACRO_MODE, 0, 1});
+        mouse->SetKeys(keys);
+        std::vector<std::string> told;  // instead of the modal message box
+        mouse->SetMessageSink([&](const std::string& key, int) { told.push_back(key); });
+        EXPECT_EQ(mouse->SaveKeysToDevice(), 0);
+        EXPECT_EQ(told, std::vector<std::string>{});
+
+        const auto image = receiver->Memory()->Bytes(sim::Area::Image);
+        ASSERT_GE(image.size(), 6u);
+        EXPECT_EQ(std::vector<uint8_t>(image.begin() + 3, image.begin() + 6), test::Hex("700001"));
+        const auto macro = receiver->Memory()->Bytes(sim::Area::Macro);
+        ASSERT_GE(macro.size(), 2u);
+        EXPECT_EQ(std::vector<uint8_t>(macro.begin(), macro.begin() + 2), test::Hex("AA55"));
+
+        const auto block = recoil::BuildCheckedShootBlock(
+            std::vector<std::vector<MacroEvent>>(recoil::kShootSlotCount));
+        ASSERT_FALSE(block.empty());
+        EXPECT_EQ(recoil::SendShootBlock(mouse->Link(), block), recoil::ShootSend::Sent);
+        const auto shoot = receiver->Memory()->Bytes(sim::Area::Shoot);
+        ASSERT_GE(shoot.size(), 2u);
+        EXPECT_EQ(std::vector<uint8_t>(shoot.begin(), shoot.begin() + 2), test::Hex("AA55"));
+        receiver->Unplug();  // the bus outlives the round
+    }
+}

@@ -58,6 +58,8 @@ macro_area() {
 
 ready='waitfor device_option_mouse visible true 15000
 waitfor No_device_Link visible false 15000
+# The page shows before its first read: the key list fills once the mouse has been read.
+waitfor keyset_key_list count 11 15000
 message 0xC11 1 0
 click macro_Op_tab
 waitfor macro_btn_starredio visible true 5000'
@@ -309,6 +311,8 @@ wait 500
 expect device_select_layout enabled true
 plug mouse
 waitfor No_device_Link visible false 15000
+# The page shows before its first read: the key list fills once the mouse has been read.
+waitfor keyset_key_list count 11 15000
 click macro_Op_tab
 expect macro_btn_starredio visible true
 expect macro_btn_stopredio visible false

@@ -11,6 +11,8 @@ export XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$
 cat > flow.script <<'SCRIPT'
 waitfor device_option_mouse visible true 15000
 waitfor No_device_Link visible false 15000
+# The page shows before its first read: the key list fills once the mouse has been read.
+waitfor keyset_key_list count 11 15000
 message 0xC11 1 0
 click macro_Op_tab
 waitfor macro_btn_starredio visible true 5000

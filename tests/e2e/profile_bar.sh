@@ -16,6 +16,8 @@ polling() {
 cat > first.script <<SCRIPT
 waitfor device_option_mouse visible true 15000
 waitfor No_device_Link visible false 15000
+# The page shows before its first read: the key list fills once the mouse has been read.
+waitfor keyset_key_list count 11 15000
 message 0xC11 1 0
 expect device_profile_combo count 1
 expect device_profile_name_edit text Profile1
@@ -64,6 +66,8 @@ test "$(ls "$folder"/*.Json | wc -l)" = 2
 cat > second.script <<SCRIPT
 waitfor device_option_mouse visible true 15000
 waitfor No_device_Link visible false 15000
+# The page shows before its first read: the key list fills once the mouse has been read.
+waitfor keyset_key_list count 11 15000
 expect device_profile_combo value 1
 choose device_profile_combo 0
 waitfor device_profile_name_edit text Profile1 2000
@@ -109,6 +113,8 @@ waitfor device_option_mouse visible true 15000
 waitfor MessageText visible true 15000
 click confirm_btn
 waitfor No_device_Link visible false 15000
+# The page shows before its first read: the key list fills once the mouse has been read.
+waitfor keyset_key_list count 11 15000
 expect device_profile_combo count 2
 click device_add_btn
 expect device_profile_combo count 3

@@ -151,13 +151,15 @@ TEST_F(DeviceLinkTest, SleepingReceiverDeviceGivesMinus101AtTheFirstAnswer) {
     EXPECT_EQ(Send(kBegin), 1);
 }
 
-TEST_F(DeviceLinkTest, SuspendedLinkSucceedsWithoutIoAndClosedLinkFails) {
+TEST_F(DeviceLinkTest, SuspendedLinkFailsWithoutIoAndClosedLinkFails) {
     Attach("mouse");
     const uint64_t before = simBus.bus->ReportsWritten();
     link.SetSuspended(true);
-    EXPECT_EQ(Send(kBegin), 1);
+    EXPECT_EQ(Send(kBegin), kLinkSuspended);
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(answer, (std::array<uint8_t, 64>{}));
+    uint8_t request[64] = {4, 0, 0, 0x12}, fast[64] = {};
+    EXPECT_EQ(link.FastExchange(request, 64, fast, 64, &got), kLinkSuspended);
     EXPECT_FALSE(link.IsBusy());
     EXPECT_EQ(simBus.bus->ReportsWritten(), before);
 
@@ -234,11 +236,14 @@ TEST_F(DeviceLinkTest, FastExchangeReadsAgainWithoutWritingAndNeitherFlushesNorT
     EXPECT_EQ(keyboard->Requests().size(), 1u);
     EXPECT_TRUE(capture.Lines().empty());
 
-    // The suspended flag does not stop it.
+    // The suspended flag stops it as it stops every exchange.
     link.SetSuspended(true);
+    EXPECT_EQ(link.FastExchange(frame.data(), frame.size(), answer.data(), answer.size(), &got),
+              kLinkSuspended);
+    EXPECT_EQ(keyboard->Requests().size(), 1u);
+    link.SetSuspended(false);
     EXPECT_EQ(link.FastExchange(frame.data(), frame.size(), answer.data(), answer.size(), &got), 1);
     EXPECT_EQ(keyboard->Requests().size(), 2u);
-    link.SetSuspended(false);
 
     // Two stale answers: the exchange reads both, gives up and leaves its own answer queued. One
     // that flushed first would have found its own answer at once.

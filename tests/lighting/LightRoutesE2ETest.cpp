@@ -28,6 +28,13 @@ class LightRoutesTest : public test::MainWndFixture {
         for (const char* n : names)
             plugged.push_back(sim.Plug(n));
         ASSERT_TRUE(PumpUntil([&] { return TabVisible("mouse"); }, 3000));
+        // The page shows before its first read; the checks need the profile it loads.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                auto* m = dynamic_cast<COrvaneMouseDevice*>(Mouse());
+                return m && m->ImageValid() && !m->Profile().GetProfilePath().empty();
+            },
+            5000));
         ShowPage(Mouse());
     }
     // Shows a page; the "no device" overlay, which every change of the visible tabs brings
@@ -70,7 +77,7 @@ TEST_F(LightRoutesTest, EditorControlsChangeTheMouseRecord) {
     StartWith({"mouse"});
     // Every page's editor keeps its own direction pair (the keyboard page was built later).
     EXPECT_EQ(drv.Property(drv.FindForQuery("OrvaneMouseDevice_page/deng_FXR_check"), "selected"),
-              "true");
+              Record(Mouse()).fx == 0 ? "true" : "false");
     ASSERT_EQ(drv.Choose(M("light_combo_modeSelect"), 2), std::nullopt);
     EXPECT_EQ(Record(Mouse()).selectItem, 2);
     EXPECT_TRUE(M("deng_fx_layout")->IsEnabled());  // mode 2 uses the direction
@@ -280,6 +287,39 @@ TEST_F(LightRoutesTest, SameModeRunsOneEffectOnEveryAttachedDevice) {
     EXPECT_EQ(Tab("mouse")->OptionButton()->CurrentStateImage().find("synchro"), std::string::npos);
     EXPECT_EQ(drv.Property(drv.FindForQuery("OrvaneMouseDevice_page/deng_same_mode"), "visible"),
               "false");
+}
+
+// Pressed on a page whose profile was never loaded (its editor starts from zeros), the same-mode
+// action sends only what that page set: the mouse keeps its brightness, speed and colour.
+TEST_F(LightRoutesTest, SameModeFromAnUnloadedPageNeverSendsItsZeros) {
+    StartWith({"mouse", "mousepad"});
+    ASSERT_TRUE(PumpUntil([&] { return TabVisible("MousePad"); }, 3000));
+    COrvaneUSBDevice* pad = Disc().MousePads().at(0);
+    ASSERT_TRUE(PumpUntil([&] { return pad->Link().IsOpen() && Mouse()->Link().IsOpen(); }, 3000));
+    ASSERT_EQ(drv.Set(M("deng_light_slider"), "3"), std::nullopt);
+    ASSERT_EQ(drv.Set(M("deng_edit_R"), "200"), std::nullopt);
+    const LightInfo before = Record(Mouse());
+    ASSERT_EQ(before.light, 3);
+    ShowPage(pad);
+    auto P = [&](const std::string& name) { return On("OrvaneMousePadDevice_page", name); };
+    ASSERT_EQ(drv.Choose(P("light_combo_modeSelect"), 2), std::nullopt);  // breathing
+    ASSERT_EQ(drv.Property(P("deng_same_mode"), "visible"), "true");
+    ASSERT_EQ(drv.Click(P("deng_same_mode")), std::nullopt);
+    ASSERT_TRUE(Mouse()->SyncActive());
+    const LightInfo after = Record(Mouse());
+    EXPECT_EQ(after.selectItem, 1);  // the mouse's breathing
+    EXPECT_EQ(after.light, before.light);
+    EXPECT_EQ(after.speed, before.speed);
+    EXPECT_EQ(after.fx, before.fx);
+    EXPECT_EQ(after.red, before.red);
+    EXPECT_EQ(after.green, before.green);
+    EXPECT_EQ(after.blue, before.blue);
+    // The mouse's memory holds its own brightness and colour (block 0, bytes 2 and 6-8) once
+    // its worker has written it.
+    ASSERT_TRUE(Mouse()->Worker().WaitIdle(5000));
+    const auto block = plugged[0]->Memory()->Bytes(sim::Area::Profile);
+    EXPECT_EQ(block[2], before.light);
+    EXPECT_EQ(block[6], before.red);
 }
 
 }  // namespace

@@ -54,3 +54,52 @@ TEST_F(MouseMacroDownloadTest, KeysMacrosGoToTheMouseAndTheKeyTableNamesThemByPo
         EXPECT_NE(r[3], 0x15);
     device->StopPreview();
 }
+
+// Macro files the editor did not write: every field the device form can take is encoded (Type's
+// low 7 bits, Button's low 8 bits, bit 7 only for "down", the delay clamped), an event that
+// cannot be read at all is left out, and the user is told instead of getting an empty macro.
+TEST_F(MouseMacroDownloadTest, OutOfRangeFieldsAreEncodedAndUnreadableEventsAreTold) {
+    struct Case {
+        const char* events;
+        const char* bytes;  // the macro's events in the block
+        bool told;
+    } cases[] = {
+        {R"({"Type":1,"Button":300,"Action":"down","Delay":"120"})", "7800 812C", false},
+        {R"({"Type":200,"Button":4,"Action":"up","Delay":"0"})", "0000 4804", false},
+        {R"({"Type":10,"Button":4,"Action":"Down","Delay":30})", "1E00 0A04", false},
+        {R"({"Type":10,"Button":4,"Action":"down","Delay":"-5"})", "0000 8A04", false},
+        {R"({"Type":1,"Button":"3","Action":"up","Delay":"70000"})", "FFFF 0103", false},
+        {R"({"Type":"x","Button":1,"Action":"up"},{"Type":1,"Button":1,"Action":"up"})",
+         "0000 0101", true},
+        {R"({"Type":1,"Action":"up"})", "", true},
+    };
+    CMacroLibrary library(folder);
+    library.Load();
+    ASSERT_TRUE(library.Add());
+    const auto file = MacroFilePath(folder, library.Entries()[0].guid);
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(AttachCable());
+    ASSERT_EQ(device->ReadFromDevice(), 1);
+    auto keys = device->GetKeys();
+    keys[1].current.SetFunction({KF_MACRO_MODE, 0, 1});
+    device->SetKeys(keys);
+    std::vector<std::pair<std::string, int>> told;
+    device->SetMessageSink([&](const std::string& key, int n) { told.emplace_back(key, n); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        std::ofstream(file) << R"({"MacroName":"m","Events":[)" << c.events << "]}";
+        told.clear();
+        device->SaveKeysToDevice();
+        const std::vector<uint8_t> events = Hex(c.bytes);
+        const size_t count = events.size() / 4;
+        // Header, one offset, the macro's header (its event count), then its events.
+        EXPECT_EQ(Area(sim::Area::Macro, 0, 2), Hex("AA55"));
+        EXPECT_EQ(Area(sim::Area::Macro, 18, 2), (std::vector<uint8_t>{uint8_t(count), 0}));
+        EXPECT_EQ(Area(sim::Area::Macro, 22, events.size()), events);
+        const auto expected =
+            c.told ? std::vector<std::pair<std::string, int>>{{"macro_events_unreadable", 1}}
+                   : std::vector<std::pair<std::string, int>>{};
+        EXPECT_EQ(told, expected);
+    }
+    device->StopPreview();
+}

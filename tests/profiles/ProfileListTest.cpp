@@ -192,6 +192,27 @@ TEST_F(ProfileListTest, AbsentListWithDocumentsIsRebuiltNotReplaced) {
     EXPECT_EQ(Names(), std::vector<std::string>{"Kept"});
 }
 
+// A list of more than fifty entries is set aside and cut to fifty; the selected profile stays
+// selected when it is among them, the first one is selected when it was cut off.
+TEST_F(ProfileListTest, ACutListKeepsTheSelectionWhenItIsAmongTheFifty) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 55; ++i) {
+        char id[32];
+        std::snprintf(id, sizeof id, "2021_03_04_05_06_07_%03d", i);
+        entries.emplace_back("P" + std::to_string(i), id);
+    }
+    for (auto [select, expected] : {std::pair{12, 12}, std::pair{52, 0}}) {
+        SCOPED_TRACE(select);
+        WriteList(entries, select);
+        const auto r = list_.Load();
+        EXPECT_EQ(r.state, ProfileList::LoadState::Rebuilt);
+        EXPECT_FALSE(r.setAside.empty());
+        EXPECT_EQ(list_.Count(), kMaxProfiles);
+        EXPECT_EQ(list_.Selected(), expected);
+        EXPECT_EQ(ListFile()["profileselect"].asInt(), expected);
+    }
+}
+
 TEST_F(ProfileListTest, EntriesWhoseIdentifierIsNoFileNameAreRefused) {
     WriteList({{"A", "2021_03_04_05_06_07_089"},
                {"Evil", "../../escape"},

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Trace.h"
+#include "protocol/CommandSequences.h"
 #include "sim/SimTestBus.h"
 
 using namespace dravik;
@@ -274,20 +275,34 @@ TEST_F(CommandSetTest, ReceiverQueryIsATruthValue) {
     EXPECT_EQ(receiver->RequestCount(0xAA), 3u);
 }
 
-TEST_F(CommandSetTest, SuspendedLinkDeliversZerosWithoutIo) {
-    Attach("mouse-receiver");
-    const uint64_t before = simBus.bus->ReportsWritten();
-    link.SetSuspended(true);
-    std::vector<uint8_t> image(512, 0xEE);
-    link.SetImageSize(48);
-    EXPECT_EQ(ReadConfigImage(link, image.data()), 1);
-    EXPECT_TRUE(std::all_of(image.begin(), image.begin() + 48, [](uint8_t b) { return b == 0; }));
-    std::vector<uint8_t> info(34, 0xEE);
-    EXPECT_EQ(ReadDeviceInfo(link, info.data()), 1);
-    EXPECT_EQ(info, std::vector<uint8_t>(34, 0));
-    EXPECT_EQ(WriteConfigImage(link, image.data(), 0), 1);
-    EXPECT_FALSE(QueryReceiverLink(link));
-    EXPECT_EQ(simBus.bus->ReportsWritten(), before);
+// A link held for a firmware update fails every command with its own code, delivers nothing
+// and sends nothing, by cable and through the receiver.
+TEST_F(CommandSetTest, SuspendedLinkFailsEveryCommandWithoutIo) {
+    for (const char* kind : {"mouse", "mouse-receiver"}) {
+        SCOPED_TRACE(kind);
+        link.Detach();
+        auto device = Attach(kind);
+        const uint64_t before = simBus.bus->ReportsWritten();
+        link.SetSuspended(true);
+        std::vector<uint8_t> image(512, 0xEE);
+        link.SetImageSize(48);
+        EXPECT_EQ(ReadConfigImage(link, image.data()), kResultSuspended);
+        EXPECT_EQ(image, std::vector<uint8_t>(512, 0xEE));
+        std::vector<uint8_t> info(34, 0xEE);
+        EXPECT_EQ(ReadDeviceInfo(link, info.data()), kResultSuspended);
+        EXPECT_EQ(info, std::vector<uint8_t>(34, 0xEE));
+        EXPECT_EQ(WriteConfigImage(link, image.data(), 0), kResultSuspended);
+        EXPECT_EQ(BeginSession(link), kResultSuspended);
+        EXPECT_EQ(WriteProfileBlock(link, image.data(), 86, 0), kResultSuspended);
+        EXPECT_NE(WriteLightFrame(link, image.data(), 100), kResultSuccess);
+        EXPECT_FALSE(QueryReceiverLink(link) && link.ReceiverMode());
+        EXPECT_NE(ReadConfiguration(link, DeviceFamily::Mouse).stop, ConfigurationRead::Stop::None);
+        const ConfigurationWrite write =
+            WriteConfiguration(link, ConfigurationData::Macros, image.data(), 16);
+        EXPECT_TRUE(write.skipped || write.result == kResultSuspended);
+        EXPECT_EQ(simBus.bus->ReportsWritten(), before);
+        link.SetSuspended(false);
+    }
 }
 
 TEST_F(CommandSetTest, LightFrameIsDroppedWhileTheLinkIsBusyAndStillSucceeds) {

@@ -204,9 +204,9 @@ TEST_F(FirmwareUpdateTest, AcceptedUpdateRunsTheUpdaterWithTheLinkSuspended) {
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(link.IsSuspended());
     EXPECT_EQ(update.SuspendedLink(), &link);
-    // While it runs, a suspended exchange succeeds without reaching the device.
+    // While it runs, a suspended exchange fails without reaching the device.
     uint8_t request[64] = {4, 0, 0, 3}, answer[64] = {};
-    EXPECT_EQ(link.Exchange(request, 64, answer, 64, nullptr), kLinkOk);
+    EXPECT_EQ(link.Exchange(request, 64, answer, 64, nullptr), kLinkSuspended);
     // A second old report while the updater runs starts no second updater.
     update.OnVersionReport(0x125);
     ASSERT_TRUE(PumpUntil([&] { return !link.IsSuspended(); }, 5000));
