@@ -775,6 +775,12 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             platform::Trace("界面 DPI 1发生变化");
             return 0;
         case kWmDpiChanged:
+            // Only a DPI a screen can have is applied: a huge one overflowed the window's size.
+            if ((wParam & 0xFFFF) < kMinWindowDpi || (wParam & 0xFFFF) > kMaxWindowDpi) {
+                platform::Trace("DPI %llu out of range; ignored",
+                                static_cast<unsigned long long>(wParam & 0xFFFF));
+                return 0;
+            }
             pm_.SetDPI(static_cast<int>(wParam & 0xFFFF));
             CenterWindow();
             pm_.NeedUpdate();

@@ -38,6 +38,9 @@ inline constexpr uint32_t kMsgInputHook = 0x41E;
 inline constexpr uint32_t kMsgDpiTrace = 0x4C8;
 inline constexpr uint32_t kWmPowerBroadcast = 0x0218;
 inline constexpr uint32_t kWmDpiChanged = 0x02E0;
+// The DPI range WM_DPICHANGED may set (50 % to 500 %); others are ignored.
+inline constexpr uint64_t kMinWindowDpi = 48;
+inline constexpr uint64_t kMaxWindowDpi = 480;
 inline constexpr uint64_t kPbtApmSuspend = 4;
 inline constexpr uint64_t kPbtApmResumeAutomatic = 18;
 inline constexpr uint32_t kTimerDpiSetup = 1011;

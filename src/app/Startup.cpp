@@ -14,6 +14,7 @@
 #include "app/Language.h"
 #include "app/MainWnd.h"
 #include "app/Options.h"
+#include "app/OutsideMessages.h"
 #include "app/PrivateFonts.h"
 #include "app/RegisteredMessageTable.h"
 #include "hidio/HidrawBackend.h"
@@ -64,19 +65,11 @@ class SignalWatcher {
     std::thread thread_;
 };
 
-// Instance messages arrive on the messenger's thread and are posted to the main window by name.
+// Instance messages arrive on the messenger's thread; the listed ones are posted to the main
+// window (app/OutsideMessages), everything else is dropped.
 void ForwardInstanceMessages(platform::InstanceMessenger& messenger, ui::HWND main) {
-    messenger.Listen("", [main](const platform::InstancePacket& p) {
-        std::string name = p.name.empty() ? std::to_string(p.id) : p.name;
-        platform::Trace("instance message %s wParam %llu lParam %lld", name.c_str(),
-                        static_cast<unsigned long long>(p.wParam),
-                        static_cast<long long>(p.lParam));
-        if (p.kind != platform::InstancePacket::Kind::Message)
-            return;
-        uint32_t id = p.name.empty() ? p.id : platform::RegisterMessage(p.name);
-        if (id)
-            ui::PostMessage(main, id, p.wParam, p.lParam);
-    });
+    messenger.Listen("",
+                     [main](const platform::InstancePacket& p) { ForwardOutsideMessage(main, p); });
 }
 
 }  // namespace

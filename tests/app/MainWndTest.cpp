@@ -205,6 +205,21 @@ TEST_F(MainWndTest, DpiFollowsTheMonitorOnDisplayChange) {
     EXPECT_EQ(wnd->GetPaintManager().GetDPI(), 144);
 }
 
+// Issue 27: WM_DPICHANGED with a huge DPI overflowed the window's size (UBSan) and broke the
+// window's scale afterwards; a DPI no screen has is ignored.
+TEST_F(MainWndTest, DpiChangeOutOfRangeIsIgnored) {
+    Start();
+    const int before = wnd->GetPaintManager().GetDPI();
+    const ui::Rect rect = wnd->GetWindowRect();
+    for (uint64_t w : {uint64_t{0xFFFF}, uint64_t{0xFFFE}, uint64_t{0x7FFFFFFFFFFFFFFF},
+                       uint64_t{1}, uint64_t{0}, uint64_t{481}})
+        Send(kWmDpiChanged, w, 0);
+    EXPECT_EQ(wnd->GetPaintManager().GetDPI(), before);
+    EXPECT_EQ(wnd->GetWindowRect().Width(), rect.Width());
+    Send(kWmDpiChanged, 120 | (120 << 16), 0);
+    EXPECT_EQ(wnd->GetPaintManager().GetDPI(), 120);
+}
+
 TEST_F(MainWndTest, TrayToggleHidesAndRestores) {
     Start();
     ASSERT_TRUE(PumpUntil([&] { return wnd->IsVisible(); }, 2000));
