@@ -32,20 +32,9 @@ std::string Trimmed(const std::string& s) {
 }
 
 // The whole file, or nothing when it is missing, unreadable or larger than maxBytes.
+// A user's file, refused without blocking when it is a FIFO or a device.
 std::optional<std::string> ReadBytes(const std::filesystem::path& path, size_t maxBytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > maxBytes)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.size() > maxBytes)
-        return std::nullopt;
-    return bytes;
+    return platform::ReadUserFile(path, maxBytes);
 }
 
 // The library document, or null when the file is missing, too large, broken or not shaped

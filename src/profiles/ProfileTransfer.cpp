@@ -88,14 +88,14 @@ ExportResult ExportProfileDocument(const std::filesystem::path& source,
                                    const std::filesystem::path& target) {
     if (IsSameFile(source, target))
         return ExportResult::SameFile;
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
+    std::error_code ec;
+    if (!std::filesystem::exists(source, ec))
         return ExportResult::SourceMissing;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    const std::optional<std::string> bytes = platform::ReadUserFile(source, kMaxImportBytes);
+    if (!bytes)
         return ExportResult::Failed;
-    return platform::WriteFileAtomically(target, bytes) ? ExportResult::Written
-                                                        : ExportResult::Failed;
+    return platform::WriteFileAtomically(target, *bytes) ? ExportResult::Written
+                                                         : ExportResult::Failed;
 }
 
 }  // namespace dravik

@@ -72,6 +72,58 @@ TEST_F(ProfileListTest, FirstStartMakesOneProfileFromTheDefaultDocument) {
     EXPECT_EQ(l["profilelist"][0]["profilelinkmame"].asString(), "");
 }
 
+// Issue 27: a failed write of ProfileList.ini was silent; rename and add looked successful and
+// were gone after a restart. Now each operation says so and leaves the list as the disk has it.
+TEST_F(ProfileListTest, FailedListWritesChangeNothingAndSaySo) {
+    list_.Load();
+    ASSERT_EQ(list_.Add(), 0);
+    ASSERT_EQ(list_.Count(), 2);
+    // The list file cannot be replaced: a folder has its name (a full disk or a read-only
+    // folder fail the same way, but not for root).
+    std::filesystem::remove(Folder() / kProfileListFile);
+    std::filesystem::create_directories(Folder() / kProfileListFile / "in-the-way");
+    const size_t files = FilesIn();
+    const std::vector<std::string> names = Names();
+
+    EXPECT_EQ(list_.Add(), kProfileWriteFailed);
+    EXPECT_EQ(list_.Copy(), kProfileWriteFailed);
+    EXPECT_EQ(list_.Import(Parse(R"({"Device":[{}]})"), "imported"), kProfileWriteFailed);
+    EXPECT_EQ(list_.Count(), 2);
+    EXPECT_EQ(FilesIn(), files) << "a document without a list entry was left";
+
+    list_.Select(1);
+    EXPECT_EQ(list_.Selected(), 0) << "the selection the disk does not have";
+    EXPECT_EQ(list_.Rename("renamed"), kProfileWriteFailed);
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(Document(0)["profilename"].asString(), names[0]);
+    EXPECT_FALSE(list_.Delete());
+    EXPECT_EQ(list_.Count(), 2);
+    EXPECT_TRUE(std::filesystem::exists(list_.DocumentPath(0)));
+    EXPECT_EQ(Names(), names);
+
+    // The way clear again: the operations work and what is in memory is on the disk.
+    std::filesystem::remove_all(Folder() / kProfileListFile);
+    EXPECT_EQ(list_.Rename("renamed"), 1);
+    EXPECT_EQ(list_.Add(), 0);
+    ProfileList again;
+    again.SetFolders(Folder(), dir_ / "default.Json");
+    again.Load();
+    ASSERT_EQ(again.Count(), 3);
+    EXPECT_EQ(again.Entries()[0].name, "renamed");
+}
+
+TEST_F(ProfileListTest, AFailedDocumentWriteLeavesNoListEntry) {
+    list_.Load();
+    // Reset and rename write the selected document: a folder in its place makes that fail.
+    const auto doc = list_.DocumentPath(0);
+    std::filesystem::remove(doc);
+    std::filesystem::create_directories(doc / "in-the-way");
+    EXPECT_FALSE(list_.Reset());
+    EXPECT_EQ(list_.Rename("other"), kProfileWriteFailed);
+    EXPECT_EQ(list_.Entries()[0].name, "Profile1");
+    EXPECT_EQ(ListFile()["profilelist"][0]["profilename"].asString(), "Profile1");
+}
+
 TEST_F(ProfileListTest, ListOperations) {
     WriteList({{"Profile1", "2021_03_04_05_06_07_089"}, {"Game", "2021_03_04_05_06_07_090"}}, 1);
     list_.Load();
