@@ -143,11 +143,13 @@ TEST(OutsideMessagesProgram, HostilePacketsThroughTheSocketAreDropped) {
     messenger.Broadcast(Named(kGuidMessageNames[2], 1, 0x4141414141));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(program.Wait(0), -1) << Slurp(dir / "trace.log");
-    // The sweep: every plain id with both parameters hostile, in bursts the socket can take.
+    // The sweep: every plain id with both parameters hostile, each one delivered (a full queue
+    // is waited out).
     for (uint32_t id = 1; id <= 0xFFFF; ++id) {
-        if (id % 256 == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        messenger.Broadcast(Plain(id, ~uint64_t{0}, 0x4141414141));
+        int tries = 0;
+        while (messenger.Broadcast(Plain(id, ~uint64_t{0}, 0x4141414141)) != 1 && ++tries < 2000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_LT(tries, 2000) << "the program stopped reading its socket at id " << id;
     }
     EXPECT_TRUE(WaitFor(
         [&] {

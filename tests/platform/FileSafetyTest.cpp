@@ -192,8 +192,9 @@ TEST(FileSafety, RuntimeFallbackOnlyWhenOursWithMode0700) {
     EXPECT_EQ(st.st_uid, ::getuid());
     // Another user's folder: not used.
     ::chmod(shared.c_str(), 0700);
-    if (::chown(shared.c_str(), ::getuid() + 4321, ::getgid()) == 0)  // needs root
+    if (::chown(shared.c_str(), ::getuid() + 4321, ::getgid()) == 0) {  // needs root
         EXPECT_NE(PrivateTempFolder(tmp.Path()), shared);
+    }
     // A link to a folder of ours: not used.
     fs::remove(shared);
     fs::create_directories(tmp / "real");
