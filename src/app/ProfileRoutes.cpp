@@ -5,6 +5,8 @@
 #include "app/Language.h"
 #include "app/MainWnd.h"
 #include "controls/MsgWnd.h"
+#include "devices/MouseDpiCoding.h"
+#include "devices/OrvaneDevices.h"
 #include "devices/OrvaneMouseDevice.h"
 #include "devices/ProfileBarHookup.h"
 #include "platform/FileDialog.h"
@@ -177,6 +179,33 @@ void OnRename(CMainWnd& wnd) {
         ShowWriteFailed(wnd, *p.bar);
 }
 
+}  // namespace
+
+ImportLimits LimitsOf(COrvaneUSBDevice& device) {
+    ImportLimits limits;
+    if (auto* common = dynamic_cast<COrvaneDeviceCommon*>(&device))
+        limits.lightModes = static_cast<int>(common->LightModes().Size());
+    limits.dpiStages = kMouseStageCount;
+    if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(&device)) {
+        const DpiCoding coding = DpiCoding::From(mouse->Info());
+        std::pair<int, int> range{0, 0xFFFF};
+        if (auto r = SliderRangeOf(coding))
+            range = *r;
+        else if (coding.step)
+            range = {0, std::clamp(DpiToCode(coding, kDpiTextMax, 0xFFFF), 0, 0xFFFF)};
+        limits.dpiCode = [coding, range](int64_t stored) -> int64_t {
+            DpiStage stage;
+            stage.dpiX = static_cast<uint16_t>(stored);
+            const int code = std::clamp(StageCode(stage, coding.sensor), range.first, range.second);
+            StoreStageCode(stage, coding.sensor, code);
+            return stage.dpiX;
+        };
+    }
+    return limits;
+}
+
+namespace {
+
 platform::FileDialogRequest ProfileFileRequest(CMainWnd& wnd, const char* titleKey) {
     platform::FileDialogRequest req;
     req.title = Text(wnd, titleKey);
@@ -194,13 +223,17 @@ void OnImport(CMainWnd& wnd) {
     if (!file)
         return;
     ImportedProfile in =
-        ReadImportDocument(*file, p.device->DefaultDataFile());
+        ReadImportDocument(*file, p.device->DefaultDataFile(), LimitsOf(*p.device));
     if (in.refusal != ImportRefusal::None) {
         platform::Trace("profile import refused: %s\n", file->string().c_str());
         Show(wnd, "profile_import_refused");
         return;
     }
-    ReportAppend(wnd, *p.bar, p.bar->ImportProfile(std::move(in.document), in.baseName));
+    const int corrected = in.corrected;
+    const int r = p.bar->ImportProfile(std::move(in.document), in.baseName);
+    ReportAppend(wnd, *p.bar, r);
+    if (r == 0 && corrected > 0)
+        Show(wnd, "profile_import_corrected");
 }
 
 void OnExport(CMainWnd& wnd) {
