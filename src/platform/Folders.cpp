@@ -87,16 +87,14 @@ void SetFolderProblemHandler(FolderProblemHandler handler) {
 }
 
 void ReportFolderProblem(const fs::path& folder) {
-    FolderProblemHandler handler;
-    {
-        std::lock_guard lock(gProblemMutex);
-        if (!gProblemsTold.insert(folder).second)
-            return;  // told once
-        handler = gProblemHandler;
-    }
+    // The handler runs under the lock, so that once SetFolderProblemHandler({}) returns no call
+    // into the old handler's owner is still under way.
+    std::lock_guard lock(gProblemMutex);
+    if (!gProblemsTold.insert(folder).second)
+        return;  // told once
     Trace("folder cannot be created: %s (nothing is saved there)", folder.string().c_str());
-    if (handler)
-        handler(folder);
+    if (gProblemHandler)
+        gProblemHandler(folder);
 }
 
 fs::path UserDataFolder(const std::string& kind) {

@@ -33,7 +33,8 @@ std::filesystem::path RuntimeFolder();
 std::filesystem::path PrivateTempFolder(const std::filesystem::path& tmp);
 
 // Who is told, once per folder, that a folder of ours cannot be created (the main window: a
-// message naming the path and what to do). Called on whichever thread found the problem.
+// message naming the path and what to do). Called on whichever thread found the problem, under
+// a lock: the handler must not report a folder problem itself.
 using FolderProblemHandler = std::function<void(const std::filesystem::path& folder)>;
 void SetFolderProblemHandler(FolderProblemHandler handler);
 void ReportFolderProblem(const std::filesystem::path& folder);

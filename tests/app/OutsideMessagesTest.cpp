@@ -133,24 +133,29 @@ TEST(OutsideMessagesProgram, HostilePacketsThroughTheSocketAreDropped) {
     ASSERT_TRUE(WaitFor(
         [&] { return Slurp(dir / "trace.log").find("软件标示 ") != std::string::npos; }, 10000));
     platform::InstanceMessenger messenger(folder);
-    EXPECT_EQ(messenger.Broadcast(Plain(ui::kMenuCommandMessage, 0, 0x4141414141)), 1);
-    EXPECT_EQ(messenger.Broadcast(Plain(kWmDpiChanged, 0xFFFF, 0)), 1);
-    EXPECT_EQ(messenger.Broadcast(Plain(kWmDpiChanged, 0xFFFE, 0)), 1);
+    // Each packet is delivered: a full socket queue (ten datagrams by default) is waited out.
+    auto deliver = [&](const platform::InstancePacket& p) {
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (messenger.Broadcast(p) == 1)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    EXPECT_TRUE(deliver(Plain(ui::kMenuCommandMessage, 0, 0x4141414141)));
+    EXPECT_TRUE(deliver(Plain(kWmDpiChanged, 0xFFFF, 0)));
+    EXPECT_TRUE(deliver(Plain(kWmDpiChanged, 0xFFFE, 0)));
     for (const char* n : kHookMessageNames)
-        messenger.Broadcast(Named(n, 0, 0x4141414141));
+        EXPECT_TRUE(deliver(Named(n, 0, 0x4141414141)));
     for (const char* n : kGameMessageNames)
-        messenger.Broadcast(Named(n, 0, 0x103));
-    messenger.Broadcast(Named(kGuidMessageNames[2], 1, 0x4141414141));
+        EXPECT_TRUE(deliver(Named(n, 0, 0x103)));
+    EXPECT_TRUE(deliver(Named(kGuidMessageNames[2], 1, 0x4141414141)));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(program.Wait(0), -1) << Slurp(dir / "trace.log");
-    // The sweep: every plain id with both parameters hostile, each one delivered (a full queue
-    // is waited out).
-    for (uint32_t id = 1; id <= 0xFFFF; ++id) {
-        int tries = 0;
-        while (messenger.Broadcast(Plain(id, ~uint64_t{0}, 0x4141414141)) != 1 && ++tries < 2000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_LT(tries, 2000) << "the program stopped reading its socket at id " << id;
-    }
+    // The sweep: every plain id with both parameters hostile.
+    for (uint32_t id = 1; id <= 0xFFFF; ++id)
+        ASSERT_TRUE(deliver(Plain(id, ~uint64_t{0}, 0x4141414141)))
+            << "the program stopped reading its socket at id " << id;
     EXPECT_TRUE(WaitFor(
         [&] {
             messenger.Broadcast(Named("Dravik", 0, 1));  // again, if the queue was full
