@@ -1,18 +1,18 @@
 #include "platform/JsonFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
-
-#include "platform/Random.h"
 
 #include "platform/Trace.h"
 
@@ -203,8 +203,14 @@ int CreateTempFile(const std::filesystem::path& path, std::filesystem::path& tem
     static std::atomic<uint32_t> counter{0};
     for (int attempt = 0; attempt < 64; ++attempt) {
         char suffix[40];
+        // The kernel's randomness, not the program's seedable source: a save must not move the
+        // sequence a seeded run relies on.
+        uint32_t random = 0;
+        if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random)
+            random =
+                static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         std::snprintf(suffix, sizeof suffix, ".%x%04x%08x%s", static_cast<unsigned>(::getpid()),
-                      counter.fetch_add(1) & 0xFFFF, RandomU32(), kTempFileSuffix);
+                      counter.fetch_add(1) & 0xFFFF, random, kTempFileSuffix);
         temp = path;
         temp += suffix;
         const int fd = ::open(
