@@ -27,15 +27,23 @@ bool ValidUtf8(const uint8_t* p, size_t n) {
     }
     return true;
 }
-// The styled writer writes member names as C strings; a name with a NUL byte cannot survive it.
-bool HasNulInNames(const Json::Value& v) {
+bool ValidUtf8(const std::string& s) {
+    return ValidUtf8(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+// What the writer cannot keep: member names with a NUL byte (written as C strings) and text that
+// is not valid UTF-8 — which valid input can still yield, through an escape of a lone surrogate
+// ("\uDDDD" reads as the three bytes ED B7 9D).
+bool HasTextTheWriterCannotKeep(const Json::Value& v) {
+    if (v.isString())
+        return !ValidUtf8(v.asString());
     if (v.isObject()) {
         for (const auto& name : v.getMemberNames())
-            if (name.find('\0') != std::string::npos || HasNulInNames(v[name]))
+            if (name.find('\0') != std::string::npos || !ValidUtf8(name) ||
+                HasTextTheWriterCannotKeep(v[name]))
                 return true;
     } else if (v.isArray()) {
         for (const auto& item : v)
-            if (HasNulInNames(item))
+            if (HasTextTheWriterCannotKeep(item))
                 return true;
     }
     return false;
@@ -45,7 +53,7 @@ bool HasNulInNames(const Json::Value& v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     Json::Value v = dravik::platform::ParseJsonText(text);
-    if (!v.isNull() && ValidUtf8(data, size) && !HasNulInNames(v)) {
+    if (!v.isNull() && ValidUtf8(data, size) && !HasTextTheWriterCannotKeep(v)) {
         // What was read must survive the writer and read back equal.
         Json::Value back = dravik::platform::ParseJsonText(dravik::platform::FormatStyledJson(v));
         if (!(back == v))

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +49,15 @@ const std::filesystem::path& WorkFolder() {
         }
         std::filesystem::path p = base / (prefix + std::to_string(::getpid()));
         std::filesystem::create_directories(p, ec);
+        // A run that ends normally takes its folder with it.
+        // (The path is copied into plain storage: exit handlers may run after the statics are
+        // gone.)
+        static char atExit[4096];
+        std::snprintf(atExit, sizeof atExit, "%s", p.c_str());
+        std::atexit([] {
+            std::error_code e;
+            std::filesystem::remove_all(atExit, e);
+        });
         CHECK(std::filesystem::is_directory(p));
         const char* defaults = R"({"Device": [{"LightInfo": {"SelectItem": 1, "Red": 255},
             "KeyList": [{"Assignment": 1048832, "DefaultAssignment": 1048832}],
@@ -123,7 +133,19 @@ void Exercise(const std::filesystem::path& profile, ReadKind readKind, WriteKind
 
 }  // namespace
 
+// Every file an input made (the profile, the unreadable ones set aside, temporary files) goes
+// before the next input: memory-backed storage filled up over a long run (161 MB).
+static void ClearWorkFolder() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(WorkFolder(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "default.Json" && name != "kelvo_light.config")
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ClearWorkFolder();
     const std::filesystem::path profile = WorkFolder() / "profile.Json";
     Place(profile, data, size);
     // One class per input, picked by the input's bytes, keeps each run short.

@@ -89,7 +89,13 @@ bool DemoDevices::Load(const std::filesystem::path& file) {
     return true;
 }
 
-bool DemoDevices::Save(const std::filesystem::path& file) const {
+bool DemoDevices::Save(const std::filesystem::path& named) const {
+    // The file named on the command line is relative to where the program was started (the
+    // atomic writer takes absolute paths only).
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(named, ec);
+    if (ec)
+        return false;
     if (state_.isNull())
         return sim::SaveSimState(file, devices_);
     // Entries of devices this run never attached are written back as they were loaded; the

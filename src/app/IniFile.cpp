@@ -44,14 +44,11 @@ bool Same(const std::string& a, const std::string& b) {
 }  // namespace
 
 IniFile IniFile::Load(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) ||
-        std::filesystem::file_size(file, ec) > kMaxIniBytes || ec)
+    // A FIFO or a device is refused without blocking.
+    const std::optional<std::string> text = platform::ReadUserFile(file, kMaxIniBytes);
+    if (!text)
         return {};
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
+    return Parse(*text);
 }
 
 IniFile IniFile::Parse(const std::string& text) {

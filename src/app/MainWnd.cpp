@@ -6,6 +6,7 @@
 
 #include "app/ControlRegistry.h"
 #include "app/KeySetRoutes.h"
+#include "app/Language.h"
 #include "app/MacroRoutes.h"
 #include "app/MouseRoutes.h"
 #include "app/ProfileRoutes.h"
@@ -14,6 +15,7 @@
 #include "app/SkinFrame.h"
 #include "controls/AboutWnd.h"
 #include "controls/DeviceKeyButton.h"
+#include "controls/MsgWnd.h"
 #include "devices/OrvaneDevices.h"
 #include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceOption.h"
@@ -96,6 +98,18 @@ CMainWnd::~CMainWnd() {
 
 void CMainWnd::InitWindow() {
     platform::Trace("InitWindow");
+    // A folder of ours that cannot be made is told once, whichever thread found it.
+    platform::SetFolderProblemHandler([this, h = GetHWND()](const std::filesystem::path& folder) {
+        {
+            std::lock_guard lock(folderProblemsMutex_);
+            folderProblems_.push_back(folder);
+        }
+        ui::PostMessage(h, kMsgFolderProblem, 0, 0);
+    });
+    // Temporary files a killed save left behind; only this copy runs (it holds the lock).
+    if (const auto data = platform::UserDataFolder(); !data.empty())
+        platform::RemoveStaleTempFiles(data, 2);
+    platform::RemoveStaleTempFiles(platform::ConfigFolder(), 1);
     ui::CResourceManager::GetInstance().SetTextQueryInterface(this);
     ui::CResourceManager::GetInstance().LoadLanguage("lan_cn.xml");
     for (size_t i = 0; i < titleButtons_.size(); ++i)
@@ -407,6 +421,7 @@ void CMainWnd::TearDown() {
     if (tornDown_)
         return;
     tornDown_ = true;
+    platform::SetFolderProblemHandler({});
     for (auto& t : threads_)
         if (t)
             t->StopEvent().Set();
@@ -767,10 +782,19 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             }
             return 0;
         }
+        case kMsgFolderProblem:
+            TellFolderProblems();
+            return 0;
         case kMsgDpiTrace:
             platform::Trace("界面 DPI 1发生变化");
             return 0;
         case kWmDpiChanged:
+            // Only a DPI a screen can have is applied: a huge one overflowed the window's size.
+            if ((wParam & 0xFFFF) < kMinWindowDpi || (wParam & 0xFFFF) > kMaxWindowDpi) {
+                platform::Trace("DPI %llu out of range; ignored",
+                                static_cast<unsigned long long>(wParam & 0xFFFF));
+                return 0;
+            }
             pm_.SetDPI(static_cast<int>(wParam & 0xFFFF));
             CenterWindow();
             pm_.NeedUpdate();
@@ -808,6 +832,20 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
     }
     handled = false;
     return 0;
+}
+
+void CMainWnd::TellFolderProblems() {
+    std::vector<std::filesystem::path> folders;
+    {
+        std::lock_guard lock(folderProblemsMutex_);
+        folders.swap(folderProblems_);
+    }
+    for (const auto& folder : folders) {
+        platform::Trace("folder problem told: %s", folder.string().c_str());
+        const std::string text =
+            FillPlaceholder(LookupText(pm_, "folder_create_failed"), folder.string());
+        CMsgWnd::ShowMessageBox(GetHWND(), "Dravik", text, dpi_, false, 0);
+    }
 }
 
 int64_t CMainWnd::OnDestroy(bool& handled) {

@@ -4,9 +4,12 @@
 // switchboard through which notifications, private and registered messages reach their owners.
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/NotifyRoutes.h"
 #include "discovery/DeviceDiscovery.h"
@@ -36,8 +39,14 @@ inline constexpr uint32_t kMsgNoEffect = 0xD02;
 inline constexpr uint32_t kMsgUpdateState = 0xD04;
 inline constexpr uint32_t kMsgInputHook = 0x41E;
 inline constexpr uint32_t kMsgDpiTrace = 0x4C8;
+// A folder of ours cannot be created: the window tells the user (posted from any thread; never
+// accepted from outside).
+inline constexpr uint32_t kMsgFolderProblem = 0xC18;
 inline constexpr uint32_t kWmPowerBroadcast = 0x0218;
 inline constexpr uint32_t kWmDpiChanged = 0x02E0;
+// The DPI range WM_DPICHANGED may set (50 % to 500 %); others are ignored.
+inline constexpr uint64_t kMinWindowDpi = 48;
+inline constexpr uint64_t kMaxWindowDpi = 480;
 inline constexpr uint64_t kPbtApmSuspend = 4;
 inline constexpr uint64_t kPbtApmResumeAutomatic = 18;
 inline constexpr uint32_t kTimerDpiSetup = 1011;
@@ -141,6 +150,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void CloseSettingsWindow();
     void OnFirmwareVersion(int64_t version);
     void OpenSkinFrame();
+    void TellFolderProblems();
 
     ui::TrayIcon tray_;
     ui::HWND aboutWindow_ = 0;  // the open About window, 0 when none
@@ -165,6 +175,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     int hookDispatched_ = 0;
     bool gameTimerPending_ = false;
     bool tornDown_ = false;
+    std::mutex folderProblemsMutex_;
+    std::vector<std::filesystem::path> folderProblems_;  // to be told, in order
     ui::Size screen_;
     std::unique_ptr<lighting::LightRoutes> lightRoutes_;  // lighting editor handlers, sync state
     std::unique_ptr<MacroRoutes> macroRoutes_;            // the macro panels' handlers

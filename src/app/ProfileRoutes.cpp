@@ -5,6 +5,8 @@
 #include "app/Language.h"
 #include "app/MainWnd.h"
 #include "controls/MsgWnd.h"
+#include "devices/MouseDpiCoding.h"
+#include "devices/OrvaneDevices.h"
 #include "devices/OrvaneMouseDevice.h"
 #include "devices/ProfileBarHookup.h"
 #include "platform/FileDialog.h"
@@ -34,6 +36,24 @@ bool Show(CMainWnd& wnd, const std::string& key, bool confirm = false) {
 
 void ShowPlain(CMainWnd& wnd, const std::string& text) {
     CMsgWnd::ShowMessageBox(wnd.GetHWND(), "Dravik", text, wnd.Dpi(), false, 0);
+}
+
+// A profile change that could not be saved: nothing changed, and the user is told where.
+void ShowWriteFailed(CMainWnd& wnd, const CDeviceProfileUI& bar) {
+    platform::Trace("profile list write failed: %s\n", bar.List().Folder().string().c_str());
+    const auto& folder = bar.List().Folder();
+    if (folder.empty())  // the data folder cannot be made: say that again, with what is in the way
+        ShowPlain(wnd, Text(wnd, "profile_write_failed_no_folder"));
+    else
+        ShowPlain(wnd, FillPlaceholder(Text(wnd, "profile_write_failed"), folder.string()));
+}
+
+// Add, copy, import: 1 at the limit, kProfileWriteFailed when nothing could be saved.
+void ReportAppend(CMainWnd& wnd, const CDeviceProfileUI& bar, int r) {
+    if (r == 1)
+        Show(wnd, "message_text_32");
+    else if (r == kProfileWriteFailed)
+        ShowWriteFailed(wnd, bar);
 }
 
 struct Page {
@@ -110,7 +130,10 @@ void OnReset(CMainWnd& wnd) {
     Page p = CurrentPage(wnd);
     if (!p.bar || !Show(wnd, "message_text_22", true))
         return;
-    p.bar->ResetProfile();
+    if (!p.bar->ResetProfile()) {
+        ShowWriteFailed(wnd, *p.bar);
+        return;
+    }
     COrvaneUSBDevice& d = *p.device;
     d.LoadCurrentProfile();
     d.RefreshPage();
@@ -155,7 +178,36 @@ void OnRename(CMainWnd& wnd) {
         Show(wnd, "message_text_5");
     else if (r == 2)
         Show(wnd, "message_text_25");
+    else if (r == kProfileWriteFailed)
+        ShowWriteFailed(wnd, *p.bar);
 }
+
+}  // namespace
+
+ImportLimits LimitsOf(COrvaneUSBDevice& device) {
+    ImportLimits limits;
+    if (auto* common = dynamic_cast<COrvaneDeviceCommon*>(&device))
+        limits.lightModes = static_cast<int>(common->LightModes().Size());
+    limits.dpiStages = kMouseStageCount;
+    if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(&device)) {
+        const DpiCoding coding = DpiCoding::From(mouse->Info());
+        std::pair<int, int> range{0, 0xFFFF};
+        if (auto r = SliderRangeOf(coding))
+            range = *r;
+        else if (coding.step)
+            range = {0, std::clamp(DpiToCode(coding, kDpiTextMax, 0xFFFF), 0, 0xFFFF)};
+        limits.dpiCode = [coding, range](int64_t stored) -> int64_t {
+            DpiStage stage;
+            stage.dpiX = static_cast<uint16_t>(stored);
+            const int code = std::clamp(StageCode(stage, coding.sensor), range.first, range.second);
+            StoreStageCode(stage, coding.sensor, code);
+            return stage.dpiX;
+        };
+    }
+    return limits;
+}
+
+namespace {
 
 platform::FileDialogRequest ProfileFileRequest(CMainWnd& wnd, const char* titleKey) {
     platform::FileDialogRequest req;
@@ -173,14 +225,18 @@ void OnImport(CMainWnd& wnd) {
     const auto file = platform::AskFileToOpen(ProfileFileRequest(wnd, "profile_import_title"));
     if (!file)
         return;
-    ImportedProfile in = ReadImportDocument(*file, p.device->DefaultDataFile());
+    ImportedProfile in =
+        ReadImportDocument(*file, p.device->DefaultDataFile(), LimitsOf(*p.device));
     if (in.refusal != ImportRefusal::None) {
         platform::Trace("profile import refused: %s\n", file->string().c_str());
         Show(wnd, "profile_import_refused");
         return;
     }
-    if (p.bar->ImportProfile(std::move(in.document), in.baseName) == 1)
-        Show(wnd, "message_text_32");
+    const int corrected = in.corrected;
+    const int r = p.bar->ImportProfile(std::move(in.document), in.baseName);
+    ReportAppend(wnd, *p.bar, r);
+    if (r == 0 && corrected > 0)
+        Show(wnd, "profile_import_corrected");
 }
 
 void OnExport(CMainWnd& wnd) {
@@ -218,6 +274,13 @@ void ReportProfileListRepair(CMainWnd& wnd) {
     CDeviceProfileUI* bar = d ? ProfileBarOf(*d) : nullptr;
     if (!bar)
         return;
+    // A list that could not be written at load is told once; with no folder at all the user was
+    // already told that the folder cannot be made.
+    if (bar->LastLoad().writeFailed && !bar->IsWriteFailureTold() &&
+        !bar->List().Folder().empty()) {
+        bar->SetWriteFailureTold();
+        ShowWriteFailed(wnd, *bar);
+    }
     const auto notice = bar->TakeRepairNotice();
     if (!notice)
         return;
@@ -264,7 +327,10 @@ void SwitchProfile(CMainWnd& wnd) {
     if (!p.bar)
         return;
     COrvaneUSBDevice& d = *p.device;
-    p.bar->SelectProfile(p.bar->GetSelectedIndex(), 0);
+    if (!p.bar->SelectProfile(p.bar->GetSelectedIndex(), 0)) {
+        ShowWriteFailed(wnd, *p.bar);
+        return;  // the page keeps the profile the disk has selected
+    }
     const std::string id = p.bar->GetCurrentProfileId();
     if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(&d))
         mouse->SetProfileId(id);
@@ -284,19 +350,22 @@ void BindProfileRoutes(RouteTable& click, CMainWnd& wnd) {
     CMainWnd* w = &wnd;
     click.SetHandler("device_add_btn", [w](ui::TNotifyUI&, int) {
         Page p = CurrentPage(*w);
-        if (p.bar && p.bar->AddProfile() == 1)
-            Show(*w, "message_text_32");
+        if (p.bar)
+            ReportAppend(*w, *p.bar, p.bar->AddProfile());
     });
     click.SetHandler("device_copy_btn", [w](ui::TNotifyUI&, int) {
         Page p = CurrentPage(*w);
-        if (p.bar && p.bar->CopyProfile() == 1)
-            Show(*w, "message_text_32");
+        if (p.bar)
+            ReportAppend(*w, *p.bar, p.bar->CopyProfile());
     });
     click.SetHandler("device_sub_btn", [w](ui::TNotifyUI&, int) {
         Page p = CurrentPage(*w);
         if (!p.bar || p.bar->GetProfileCount() < 2 || !Show(*w, "message_text_30", true))
             return;
-        p.bar->DeleteProfile();
+        if (!p.bar->DeleteProfile()) {
+            ShowWriteFailed(*w, *p.bar);
+            return;
+        }
         SwitchProfile(*w);  // the page follows the new selection
     });
     click.SetHandler("device_import_btn", [w](ui::TNotifyUI&, int) { OnImport(*w); });

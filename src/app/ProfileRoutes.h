@@ -5,12 +5,16 @@
 #include <string>
 
 #include "app/NotifyRoutes.h"
+#include "profiles/ProfileTransfer.h"
 
 namespace dravik {
 
 class CMainWnd;
 class COrvaneUSBDevice;
 
+// The ranges a profile imported for this device must keep: its light modes, the editor's
+// sliders, and for a mouse the DPI codes its sensor takes.
+ImportLimits LimitsOf(COrvaneUSBDevice& device);
 // Fills the handlers of the profile rows of the click table.
 void BindProfileRoutes(RouteTable& click, CMainWnd& wnd);
 // A function tab chosen on a page: its bar shows that tab alone as selected.

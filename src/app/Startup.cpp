@@ -20,6 +20,7 @@
 #include "app/Language.h"
 #include "app/MainWnd.h"
 #include "app/Options.h"
+#include "app/OutsideMessages.h"
 #include "app/PrivateFonts.h"
 #include "app/RegisteredMessageTable.h"
 #include "controls/MsgWnd.h"
@@ -97,20 +98,16 @@ class SignalWatcher {
 constexpr const char* kInstanceAnswer = "DravikInstanceAnswer";
 constexpr uint32_t kAnswerBoundMs = 2000;
 
-// Instance messages arrive on the messenger's thread and are posted to the main window by name.
+// Instance messages arrive on the messenger's thread; the listed ones are posted to the main
+// window (app/OutsideMessages), everything else is dropped. A second start's message is answered
+// once the UI thread has handled it.
 void ForwardInstanceMessages(platform::InstanceMessenger& messenger, ui::HWND main) {
     messenger.Listen("", [main, &messenger](const platform::InstancePacket& p) {
-        std::string name = p.name.empty() ? std::to_string(p.id) : p.name;
-        platform::Trace("instance message %s wParam %llu lParam %lld", name.c_str(),
-                        static_cast<unsigned long long>(p.wParam),
-                        static_cast<long long>(p.lParam));
-        if (p.kind != platform::InstancePacket::Kind::Message || p.name == kInstanceAnswer)
-            return;
-        uint32_t id = p.name.empty() ? p.id : platform::RegisterMessage(p.name);
-        if (!id)
-            return;
-        ui::PostMessage(main, id, p.wParam, p.lParam);
-        if (p.name == platform::kProductIdentity)
+        const bool message = p.kind == platform::InstancePacket::Kind::Message;
+        if (message && p.name == kInstanceAnswer)
+            return;  // another instance's answer to a second start, not for us
+        ForwardOutsideMessage(main, p);
+        if (message && p.name == platform::kProductIdentity)
             ui::PostTask([&messenger] {
                 platform::InstancePacket answer;
                 answer.name = kInstanceAnswer;

@@ -124,6 +124,15 @@ uint16_t ParseDelayText(const std::string& text) {
     return static_cast<uint16_t>(v);
 }
 
+uint8_t ParseMoveDistance(const std::string& text) {
+    unsigned long distance = 0;
+    for (char ch : text)
+        if (ch >= '0' && ch <= '9')
+            distance = std::min<unsigned long>(distance * 10 + static_cast<unsigned>(ch - '0'),
+                                               kMaxMoveDistance);
+    return static_cast<uint8_t>(distance);
+}
+
 CMacroControlUI::CMacroControlUI() = default;
 
 // The window ends a capture itself when it goes; the panel never calls back into it here.
@@ -612,12 +621,12 @@ void CMacroControlUI::OnInsertMove(const std::string& button) {
     if (it == moves.end() || SelectedMacro() < 0 || recorder_.Recording())
         return;
     ui::CControlUI* edit = Item(it->second.second);
-    // A distance is one byte on the device; a larger number is cut to its low byte.
+    // A distance is one byte on the device: a larger number is clamped to 255 (never wrapped),
+    // as every other numeric field is, and the field shows what is stored.
     const std::string text = edit ? edit->GetText() : std::string();
-    unsigned long distance = 0;
-    for (char ch : text)
-        if (ch >= '0' && ch <= '9')
-            distance = (distance * 10 + static_cast<unsigned>(ch - '0')) % 65536;
+    const uint8_t distance = ParseMoveDistance(text);
+    if (edit && distance == kMaxMoveDistance && text != std::to_string(kMaxMoveDistance))
+        edit->SetText(std::to_string(kMaxMoveDistance));
     PullDelays();
     auto* list = dynamic_cast<ui::CListUI*>(Item("macro_action_list"));
     rows_.Select(list ? list->GetCurSel() : -1);

@@ -17,6 +17,9 @@
 
 namespace dravik {
 
+// The largest mouse-move distance of a macro row (one byte on the device).
+inline constexpr unsigned long kMaxMoveDistance = 255;
+
 class COrvaneUSBDevice;
 
 inline constexpr uint32_t kMacroScrollTimer = 4101;
@@ -125,5 +128,8 @@ CMacroControlUI* FindMacroControl(ui::CControlUI* page);
 CMacroControlUI* MacroControlOf(ui::CControlUI* control);
 // A delay as typed: digits only (anything else reads as 0), at most 65535.
 uint16_t ParseDelayText(const std::string& text);
+// A move distance as typed: its digits read as a number, clamped to 0..kMaxMoveDistance (never
+// wrapped).
+uint8_t ParseMoveDistance(const std::string& text);
 
 }  // namespace dravik

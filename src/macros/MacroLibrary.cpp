@@ -32,20 +32,9 @@ std::string Trimmed(const std::string& s) {
 }
 
 // The whole file, or nothing when it is missing, unreadable or larger than maxBytes.
+// A user's file, refused without blocking when it is a FIFO or a device.
 std::optional<std::string> ReadBytes(const std::filesystem::path& path, size_t maxBytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > maxBytes)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.size() > maxBytes)
-        return std::nullopt;
-    return bytes;
+    return platform::ReadUserFile(path, maxBytes);
 }
 
 // The library document, or null when the file is missing, too large, broken or not shaped
@@ -174,7 +163,13 @@ CMacroLibrary::ImportResult CMacroLibrary::Import(const std::filesystem::path& s
     if (entries_.size() >= kMaxMacrosPerLibrary)
         return ImportResult::Full;
     const std::optional<std::string> bytes = ReadBytes(source, kMaxMacroFileBytes);
-    if (!bytes || !MacroEventsFromDocument(platform::ParseJsonText(*bytes)))
+    if (!bytes)
+        return ImportResult::Unreadable;
+    // A macro file has events: a document without them (a profile, say) is no macro. What is
+    // stored is written anew from the events read, every character escaped, never the raw bytes.
+    const Json::Value document = platform::ParseJsonText(*bytes);
+    const std::optional<std::vector<MacroEvent>> events = MacroEventsFromDocument(document);
+    if (!events || events->empty() || !document["Events"].isArray())
         return ImportResult::Unreadable;
     std::string name = source.stem().string();
     for (int k = 1; FindName(name);) {
@@ -184,7 +179,8 @@ CMacroLibrary::ImportResult CMacroLibrary::Import(const std::filesystem::path& s
     const std::optional<size_t> added = Append(name);
     if (!added)
         return ImportResult::CopyFailed;
-    if (!platform::WriteFileAtomically(MacroFilePath(folder_, entries_[*added].guid), *bytes)) {
+    const Entry& entry = entries_[*added];
+    if (!WriteMacroFile(MacroFilePath(folder_, entry.guid), entry.name, entry.guid, *events)) {
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*added));
         Commit();
         return ImportResult::CopyFailed;

@@ -14,8 +14,10 @@ InstanceLock::~InstanceLock() {
 
 InstanceLock::Result InstanceLock::Acquire(const std::filesystem::path& folder) {
     Release();
+    if (!folder.is_absolute())
+        return Result::Unavailable;  // no runtime folder: nothing relative to the working folder
     std::filesystem::path file = folder / "Dravik.lock";
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return Result::Unavailable;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -37,6 +37,8 @@ InstanceMessenger::~InstanceMessenger() {
 
 bool InstanceMessenger::Listen(const std::string& endpointName, Handler handler) {
     StopListening();
+    if (!folder_.is_absolute())
+        return false;  // no runtime folder: no socket relative to the working folder
     std::string name = endpointName.empty() ? "inst-" + std::to_string(::getpid()) : endpointName;
     ownPath_ = folder_ / (name + ".sock");
     sockaddr_un addr;
@@ -123,6 +125,8 @@ bool InstanceMessenger::SendTo(const fs::path& socketPath, const InstancePacket&
 
 int InstanceMessenger::Broadcast(const InstancePacket& packet) const {
     int reached = 0;
+    if (!folder_.is_absolute())
+        return 0;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder_, ec)) {
         const std::string file = entry.path().filename().string();

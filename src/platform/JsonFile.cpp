@@ -1,11 +1,16 @@
 #include "platform/JsonFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -43,35 +48,57 @@ Json::Value ParseJsonText(const std::string& text) {
     return value;
 }
 
+std::optional<std::string> ReadUserFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    // Folders, pipes and devices are no documents: they are refused before they are opened (a
+    // FIFO would block the reader, a device may act on being opened), and once more after, in
+    // case the name was swapped in between; the open itself never blocks.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    auto fail = [fd](int error) -> std::optional<std::string> {
+        ::close(fd);
+        errno = error;
+        return std::nullopt;
+    };
+    if (::fstat(fd, &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(EINVAL);
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return fail(EFBIG);
+    // Read to the end; a file that grew meanwhile past maxBytes is refused.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            break;
+        if (static_cast<std::size_t>(n) > maxBytes - text.size())
+            return fail(EFBIG);
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 namespace {
 
 // The whole file, or nothing when it cannot be opened, is longer than maxBytes or is not read
 // completely; errno tells why.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path,
-                                          ec)) {  // folders, pipes and devices are no documents
-        if (!ec && std::filesystem::exists(path, ec))
-            errno = EINVAL;
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    in.seekg(0, std::ios::end);
-    std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (length < 0 || !in)
-        return std::nullopt;
-    if (static_cast<std::uintmax_t>(length) > maxBytes) {
-        errno = EFBIG;
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(length), '\0');
-    in.read(text.data(), length);
-    if (in.gcount() != length)
-        return std::nullopt;  // fewer bytes than the file's length
-    return text;
+    return ReadUserFile(path, maxBytes);
 }
 
 }  // namespace
@@ -168,35 +195,113 @@ std::string FormatStyledJson(const Json::Value& value) {
     return ToUtf8CrLf(writer.write(value)) + "\r\n";
 }
 
+namespace {
+
+// <name>.<random>.dravik-tmp beside the target, created exclusively: nothing there (a link, a
+// FIFO, another writer's file) is followed, opened or overwritten; a name taken is tried anew.
+int CreateTempFile(const std::filesystem::path& path, std::filesystem::path& temp) {
+    static std::atomic<uint32_t> counter{0};
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char suffix[40];
+        // The kernel's randomness, not the program's seedable source: a save must not move the
+        // sequence a seeded run relies on.
+        uint32_t random = 0;
+        if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random)
+            random =
+                static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::snprintf(suffix, sizeof suffix, ".%x%04x%08x%s", static_cast<unsigned>(::getpid()),
+                      counter.fetch_add(1) & 0xFFFF, random, kTempFileSuffix);
+        temp = path;
+        temp += suffix;
+        const int fd = ::open(
+            temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // Never relative to the working directory: an empty or relative path is a folder that could
+    // not be made, not a place to write.
+    if (path.empty() || !path.is_absolute() || !path.has_filename()) {
+        Trace("write refused: \"%s\" is not an absolute file path", path.string().c_str());
+        errno = EINVAL;
         return false;
+    }
+    std::filesystem::path temp;
+    const int fd = CreateTempFile(path, temp);
+    if (fd < 0) {
+        Trace("write failed: %s (%s)", path.string().c_str(), std::strerror(errno));
+        return false;
+    }
+    auto fail = [&] {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        Trace("write failed: %s (%s)", path.string().c_str(), std::strerror(error));
+        errno = error;
+        return false;
+    };
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
+            return fail();
         }
         done += static_cast<size_t>(n);
     }
     // The descriptor is closed whether or not the flush worked.
     const bool flushed = ::fsync(fd) == 0;
+    const int flushError = errno;
     if (::close(fd) != 0 || !flushed) {
-        ::unlink(temp.c_str());
-        return false;
+        if (!flushed)
+            errno = flushError;
+        return fail();
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0)
+        return fail();
     return true;
+}
+
+size_t RemoveStaleTempFiles(const std::filesystem::path& folder, int depth) {
+    size_t removed = 0;
+    if (folder.empty() || depth < 0)
+        return removed;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const auto status = it->symlink_status(ec);
+        if (ec)
+            break;
+        const std::string name = it->path().filename().string();
+        if (std::filesystem::is_directory(status)) {
+            removed += RemoveStaleTempFiles(it->path(), depth - 1);
+            continue;
+        }
+        if (!std::filesystem::is_regular_file(status))
+            continue;  // links, pipes and the like are not ours to remove
+        const auto ends = [&](const std::string& tail) {
+            return name.size() > tail.size() &&
+                   name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        // Ours: "<name>.<random>.dravik-tmp", and "<name>.tmp" of the writer before it.
+        if (ends(kTempFileSuffix) || ends(".tmp")) {
+            std::error_code rm;
+            if (std::filesystem::remove(it->path(), rm)) {
+                ++removed;
+                Trace("stale temporary file removed: %s", it->path().string().c_str());
+            }
+        }
+    }
+    return removed;
 }
 
 bool WriteJsonFile(const std::filesystem::path& path, const Json::Value& value) {

@@ -1,5 +1,7 @@
 #include "profiles/BasicProfiledata.h"
 
+#include "profiles/ProfileList.h"
+
 #include "platform/JsonFile.h"
 #include "platform/Trace.h"
 #include "profiles/JsonFields.h"
@@ -63,6 +65,30 @@ void PutKeyList(Json::Value& document, const std::vector<KeyRecord>& keys) {
     }
 }
 
+// A document rebuilt because it could not be read keeps the profile's name and identifier, so
+// that its export can be imported back: the identifier is the file's name, the name the one
+// ProfileList.ini beside it gives that identifier (else the identifier).
+void KeepProfileNames(Json::Value& root, const std::filesystem::path& path) {
+    const bool hasName = Member(root, "profilename").isString();
+    const bool hasId = Member(root, "profileUUID").isString();
+    if (hasName && hasId)
+        return;
+    const std::string id = path.stem().string();
+    if (!IsProfileId(id))
+        return;  // not a profile of a list (the default document, a scratch file)
+    std::string name;
+    const Json::Value list = ReadProfileDocument(path.parent_path() / kProfileListFile);
+    const Json::Value& entries = Member(list, "profilelist");
+    if (entries.isArray())
+        for (const Json::Value& e : entries)
+            if (doc::TextOf(Member(e, "profileUUID")) == id)
+                name = doc::TextOf(Member(e, "profilename"));
+    if (!hasId)
+        root["profileUUID"] = id;
+    if (!hasName)
+        root["profilename"] = name.empty() ? id : name;
+}
+
 }  // namespace
 
 void CBasicProfiledata::SetProfilePath(const std::filesystem::path& path) {
@@ -92,6 +118,7 @@ bool CBasicProfiledata::SaveDeviceEntry(const Json::Value& value,
             return false;  // what cannot be read and cannot be kept is never overwritten
         root = Json::Value(Json::objectValue);
     }
+    KeepProfileNames(root, path);
     ArrayElement(ObjectMember(root, "Device"), 0) = value;
     return WriteDocument(root, path);
 }
@@ -125,6 +152,7 @@ Json::Value CBasicProfiledata::LoadDeviceEntry(const std::filesystem::path& path
             return entry;
         root = Json::Value(Json::objectValue);
     }
+    KeepProfileNames(root, path);
     ArrayElement(ObjectMember(root, "Device"), 0) = entry;
     platform::Trace("profile repaired from the default document: %s\n", path.string().c_str());
     WriteDocument(root, path);

@@ -73,13 +73,18 @@ std::optional<std::filesystem::path> CDeviceProfileUI::TakeRepairNotice() {
     return lastLoad_.setAside;
 }
 
-void CDeviceProfileUI::SelectProfile(int index, int notify) {
+bool CDeviceProfileUI::SelectProfile(int index, int notify) {
     if (index < 0 || index >= list_.Count())
-        return;
+        return true;
+    const bool stored = list_.Select(index);
+    // The list could not be written: the bar shows the selection the disk still has.
+    const int shown = stored ? index : list_.Selected();
+    if (shown < 0)
+        return stored;
     if (ui::CComboUI* combo = Combo())
-        combo->SelectItem(index, true, notify == 1);
-    SetNameEditText(ShownProfileName(list_.Entries()[index].name));
-    list_.Select(index);
+        combo->SelectItem(shown, true, stored && notify == 1);
+    SetNameEditText(ShownProfileName(list_.Entries()[shown].name));
+    return stored;
 }
 
 int CDeviceProfileUI::GetSelectedIndex() const {
@@ -130,17 +135,18 @@ int CDeviceProfileUI::ImportProfile(Json::Value document, const std::string& bas
     return r;
 }
 
-void CDeviceProfileUI::DeleteProfile() {
+bool CDeviceProfileUI::DeleteProfile() {
     if (GetSelectedIndex() < 0)
-        return;
-    list_.Delete();
+        return true;
+    const bool done = list_.Delete();
     FillCombo();
     if (list_.Selected() >= 0)
         SetNameEditText(ShownProfileName(list_.Entries()[list_.Selected()].name));
+    return done;
 }
 
-void CDeviceProfileUI::ResetProfile() {
-    list_.Reset();
+bool CDeviceProfileUI::ResetProfile() {
+    return list_.Reset();
 }
 
 int CDeviceProfileUI::RenameProfile(const std::string& name) {
@@ -148,6 +154,8 @@ int CDeviceProfileUI::RenameProfile(const std::string& name) {
     if (r == 1) {
         FillCombo();
         SetNameEditText(ShownProfileName(name));
+    } else if (r == kProfileWriteFailed && list_.Selected() >= 0) {
+        SetNameEditText(ShownProfileName(list_.Entries()[list_.Selected()].name));
     }
     return r;
 }

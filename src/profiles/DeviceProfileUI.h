@@ -31,8 +31,12 @@ class CDeviceProfileUI : public ui::CVerticalLayoutUI {
     const ProfileList::LoadResult& LastLoad() const { return lastLoad_; }
     // Once after a load that kept an unreadable list aside: where it was kept.
     std::optional<std::filesystem::path> TakeRepairNotice();
-    // Selects item index (notify 1: the combo's itemselect as a user's choice) and stores it.
-    void SelectProfile(int index, int notify);
+    // Whether the user was told that the last load could not write the list.
+    bool IsWriteFailureTold() const { return writeFailureTold_; }
+    void SetWriteFailureTold() { writeFailureTold_ = true; }
+    // Selects item index (notify 1: the combo's itemselect as a user's choice) and stores it;
+    // false when the list could not be written (the bar then shows the stored selection).
+    bool SelectProfile(int index, int notify);
     int GetSelectedIndex() const;
     std::string GetNameEditText() const;
     void SetNameEditText(const std::string& text);
@@ -40,12 +44,13 @@ class CDeviceProfileUI : public ui::CVerticalLayoutUI {
     bool IsMenuShown() const;
     int GetProfileCount() const { return list_.Count(); }
     std::filesystem::path GetProfilePathAt(int i) const { return list_.DocumentPath(i); }
+    // Add, copy and import: 1 at the limit, kProfileWriteFailed when it could not be saved
+    // (nothing changed), 0 done. Delete and reset: false when it could not be saved.
     int AddProfile();
-    void DeleteProfile();
+    bool DeleteProfile();
     int CopyProfile();
-    // 1 at the limit; 0 otherwise (also for a document imported).
     int ImportProfile(Json::Value document, const std::string& baseName);
-    void ResetProfile();
+    bool ResetProfile();
     int RenameProfile(const std::string& name);
     // 1..9 selects that function tab without notification; other values deselect all.
     void SelectMenuTab(int n);
@@ -63,6 +68,7 @@ class CDeviceProfileUI : public ui::CVerticalLayoutUI {
     bool loaded_ = false;
     ProfileList::LoadResult lastLoad_;
     bool repairReported_ = false;
+    bool writeFailureTold_ = false;
     ProfileList list_;
 };
 

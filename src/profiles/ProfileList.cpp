@@ -251,11 +251,11 @@ std::vector<ProfileEntry> ProfileList::FindDocuments() const {
     return found;
 }
 
-void ProfileList::CreateFirst() {
+bool ProfileList::CreateFirst() {
     entries_ = {{"Profile1", NewProfileId(folder_)}};
     selected_ = 0;
-    WriteDocument(entries_[0].id, DefaultDocument(), entries_[0].name);
-    WriteList();
+    const bool document = WriteDocument(entries_[0].id, DefaultDocument(), entries_[0].name);
+    return WriteList() && document;
 }
 
 ProfileList::LoadResult ProfileList::Load() {
@@ -284,7 +284,7 @@ ProfileList::LoadResult ProfileList::Load() {
         const int64_t stored = doc::IntegerOf(Member(list, "profileselect")).value_or(0);
         selected_ = static_cast<int>(std::clamp<int64_t>(stored, 0, Count() - 1));
         if (stored != selected_)
-            WriteList();
+            result.writeFailed = !WriteList();
         return result;
     }
     // The list cannot be used as it is: keep it aside when it holds anything, then list the
@@ -300,7 +300,7 @@ ProfileList::LoadResult ProfileList::Load() {
             static_cast<int>(kept.size()) < kMaxProfiles)
             kept.push_back(found);
     if (kept.empty()) {
-        CreateFirst();
+        result.writeFailed = !CreateFirst();
         result.state = result.setAside.empty() ? LoadState::Created : LoadState::Rebuilt;
         return result;
     }
@@ -317,25 +317,36 @@ ProfileList::LoadResult ProfileList::Load() {
             if (!id.empty() && entries_[i].id == id)
                 selected_ = static_cast<int>(i);
     }
-    WriteList();
+    result.writeFailed = !WriteList();
     result.state = LoadState::Rebuilt;
     return result;
 }
 
-void ProfileList::Select(int index) {
+bool ProfileList::Select(int index) {
     if (index < 0 || index >= Count())
-        return;
+        return true;
+    if (index == selected_)
+        return true;
+    const int before = selected_;
     selected_ = index;
-    WriteList();
+    if (WriteList())
+        return true;
+    selected_ = before;
+    return false;
 }
 
 int ProfileList::Append(const std::string& name, Json::Value document) {
     const std::string id = NewProfileId(folder_, Ids());
     // The document first, so that no list entry ever names a missing file.
-    WriteDocument(id, std::move(document), name);
+    if (!WriteDocument(id, std::move(document), name))
+        return kProfileWriteFailed;
     entries_.push_back({name, id});
-    WriteList();
-    return 0;
+    if (WriteList())
+        return 0;
+    entries_.pop_back();
+    std::error_code ec;
+    std::filesystem::remove(ProfilePath(folder_, id), ec);
+    return kProfileWriteFailed;
 }
 
 int ProfileList::Add() {
@@ -369,22 +380,28 @@ int ProfileList::Import(Json::Value document, const std::string& baseName) {
     return Append(name, std::move(document));
 }
 
-void ProfileList::Delete() {
+bool ProfileList::Delete() {
     if (selected_ < 0 || Count() < 2)
-        return;
+        return true;
     const int s = selected_;
     const auto removed = DocumentPath(s);
+    const std::vector<ProfileEntry> before = entries_;
     entries_.erase(entries_.begin() + s);
     selected_ = s == 0 ? 0 : s - 1;
     // The list first: a list entry never names a missing file.
-    WriteList();
+    if (!WriteList()) {
+        entries_ = before;
+        selected_ = s;
+        return false;
+    }
     std::error_code ec;
     std::filesystem::remove(removed, ec);
+    return true;
 }
 
-void ProfileList::Reset() {
+bool ProfileList::Reset() {
     if (selected_ < 0)
-        return;
+        return true;
     Json::Value d = DefaultDocument();
     if (kind_ == kHeadsetKind) {
         const Json::Value current = ReadProfileDocument(DocumentPath(selected_));
@@ -394,7 +411,7 @@ void ProfileList::Reset() {
             if (device.isObject() && device.isMember(key))
                 doc::ObjectMember(target, key) = device[key];
     }
-    WriteDocument(entries_[selected_].id, d, entries_[selected_].name);
+    return WriteDocument(entries_[selected_].id, d, entries_[selected_].name);
 }
 
 int ProfileList::Rename(const std::string& name) {
@@ -405,12 +422,21 @@ int ProfileList::Rename(const std::string& name) {
         return 0;
     if (selected_ < 0)
         return 1;
+    const std::string before = entries_[selected_].name;
     entries_[selected_].name = name;
-    WriteList();
+    if (!WriteList()) {
+        entries_[selected_].name = before;
+        return kProfileWriteFailed;
+    }
     Json::Value d = ReadProfileDocument(DocumentPath(selected_));
     if (!d.isObject())
         d = DefaultDocument();
-    WriteDocument(entries_[selected_].id, d, name);
+    if (!WriteDocument(entries_[selected_].id, d, name)) {
+        // The document keeps its old name: so does the list.
+        entries_[selected_].name = before;
+        WriteList();
+        return kProfileWriteFailed;
+    }
     return 1;
 }
 

@@ -38,6 +38,9 @@ std::string ShownProfileName(const std::string& name);
 
 // What a name typed for a rename is: empty (nothing happens), too long, holding one of
 // < > : " space / \ | ? # % & * =, or acceptable.
+// What the list's operations return when a write failed.
+inline constexpr int kProfileWriteFailed = -1;
+
 enum class TypedNameCheck { Empty, TooLong, Forbidden, Ok };
 TypedNameCheck CheckTypedName(const std::string& name);
 
@@ -54,6 +57,7 @@ class ProfileList {
         LoadState state = LoadState::Read;
         std::filesystem::path setAside;  // where an unreadable list was kept, else empty
         int dropped = 0;                 // entries refused (bad identifier or duplicate)
+        bool writeFailed = false;        // the list or the first profile could not be written
     };
 
     // kind: the device kind (7 keeps the headset's custom equaliser on reset).
@@ -68,19 +72,24 @@ class ProfileList {
     std::filesystem::path DocumentPath(int index) const;
     const std::filesystem::path& Folder() const { return folder_; }
 
-    // Sets the selection and writes the list file.
-    void Select(int index);
-    // Each returns 1 when the list already holds the limit, else 0. Add and Import leave the
-    // selection where it is; the new profile is the last entry.
+    // Every change is written at once; when a write fails the change is undone in memory (and no
+    // new file is left), so the list stays as the disk has it, and the caller tells the user.
+    // Sets the selection and writes the list file; false (selection unchanged) when it cannot.
+    bool Select(int index);
+    // Each returns 1 when the list already holds the limit, kProfileWriteFailed when a write
+    // failed (nothing changed), else 0. Add and Import leave the selection where it is; the new
+    // profile is the last entry.
     int Add();
     int Copy();
     // A document already checked by ReadImportDocument; baseName names the new profile.
     int Import(Json::Value document, const std::string& baseName);
-    // Removes the selected profile and its document; not the last one.
-    void Delete();
-    // The selected profile's document rewritten from the default one.
-    void Reset();
-    // 2 empty or white space only, 0 another profile has the name (any case), 1 renamed.
+    // Removes the selected profile and its document; not the last one. False when the list could
+    // not be written (nothing removed).
+    bool Delete();
+    // The selected profile's document rewritten from the default one; false when it could not be.
+    bool Reset();
+    // 2 empty or white space only, 0 another profile has the name (any case), 1 renamed,
+    // kProfileWriteFailed when it could not be written (the old name stays).
     int Rename(const std::string& name);
 
   private:
@@ -91,7 +100,7 @@ class ProfileList {
     bool WriteDocument(const std::string& id, Json::Value document, const std::string& name) const;
     Json::Value DefaultDocument() const;
     std::vector<ProfileEntry> FindDocuments() const;
-    void CreateFirst();
+    bool CreateFirst();
 
     std::filesystem::path folder_;
     std::filesystem::path defaultDocument_;

@@ -1,10 +1,12 @@
 #include "profiles/ProfileTransfer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "platform/JsonFile.h"
+#include "platform/Trace.h"
 #include "profiles/JsonFields.h"
 
 namespace dravik {
@@ -38,10 +40,93 @@ void FitKeyList(Json::Value& document, const Json::Value& defaults) {
     document["KeyList"] = fitted;
 }
 
+// Brings section[key] into lo..hi when present; true when it was changed.
+bool Clamp(Json::Value& section, const char* key, int64_t lo, int64_t hi) {
+    if (!section.isObject() || !section.isMember(key))
+        return false;
+    Json::Value& v = section[key];
+    const std::optional<int64_t> n = doc::IntegerOf(v);
+    const int64_t fixed = !n ? lo : std::clamp(*n, lo, hi);
+    if (n && *n == fixed && !v.isBool())
+        return false;
+    v = doc::IntValue(static_cast<int>(fixed));
+    return true;
+}
+
 }  // namespace
 
+int CorrectProfileRanges(Json::Value& document, const ImportLimits& limits) {
+    int corrected = 0;
+    auto clamp = [&](Json::Value& section, const char* key, int64_t lo, int64_t hi) {
+        if (Clamp(section, key, lo, hi))
+            ++corrected;
+    };
+    if (!document.isObject() || !document.isMember("Device") || !document["Device"].isArray())
+        return corrected;
+    Json::Value& devices = document["Device"];
+    const int64_t lastMode = limits.lightModes > 0 ? limits.lightModes - 1 : 255;
+    for (Json::Value& device : devices) {
+        if (!device.isObject())
+            continue;
+        auto section = [](Json::Value& parent, const char* key) -> Json::Value* {
+            return parent.isMember(key) && parent[key].isObject() ? &parent[key] : nullptr;
+        };
+        if (Json::Value* l = section(device, "LightInfo")) {
+            Json::Value& light = *l;
+            clamp(light, "SelectItem", 0, lastMode);
+            clamp(light, "OldLedmode", 0, lastMode);
+            clamp(light, "Light", 0, limits.maxBrightness);
+            clamp(light, "Speed", 0, limits.maxSpeed);
+            clamp(light, "MultiColor", 0, 1);
+            for (const char* k : {"Fx", "Red", "Green", "Blue", "ZZCCLedMode", "CustomGroup"})
+                clamp(light, k, 0, 255);
+        }
+        if (Json::Value* a = section(device, "AudioLightInfo")) {
+            Json::Value& audio = *a;
+            for (const char* k : {"AudioMode", "BkColorR", "BkColorG", "BkColorB", "FgColorR",
+                                  "FgColorG", "FgColorB"})
+                clamp(audio, k, 0, 255);
+            clamp(audio, "7ColorFlags", 0, 1);
+        }
+        if (Json::Value* d = section(device, "DPIStages")) {
+            Json::Value& dpi = *d;
+            clamp(dpi, "StageActive", 0, limits.dpiStages - 1);
+            if (dpi.isMember("StageDPIs") && dpi["StageDPIs"].isArray()) {
+                Json::Value& stages = dpi["StageDPIs"];
+                while (stages.size() > static_cast<Json::ArrayIndex>(limits.dpiStages)) {
+                    Json::Value removed;
+                    stages.removeIndex(stages.size() - 1, &removed);
+                    ++corrected;
+                }
+                for (Json::Value& stage : stages) {
+                    if (!stage.isObject())
+                        continue;
+                    clamp(stage, "StageActive", 0, 1);
+                    clamp(stage, "StageXY", 0, 1);
+                    for (const char* k : {"StageDPIX", "StageDPIY"}) {
+                        if (!stage.isMember(k))
+                            continue;
+                        const std::optional<int64_t> n = doc::IntegerOf(stage[k]);
+                        int64_t fixed = std::clamp<int64_t>(n.value_or(0), 0, 0xFFFF);
+                        if (limits.dpiCode)
+                            fixed = std::clamp<int64_t>(limits.dpiCode(fixed), 0, 0xFFFF);
+                        if (!n || *n != fixed || stage[k].isBool()) {
+                            stage[k] = doc::IntValue(fixed);
+                            ++corrected;
+                        }
+                    }
+                    for (const char* k : {"StageColorR", "StageColorG", "StageColorB"})
+                        clamp(stage, k, 0, 255);
+                }
+            }
+        }
+    }
+    return corrected;
+}
+
 ImportedProfile ReadImportDocument(const std::filesystem::path& file,
-                                   const std::filesystem::path& defaultDocument) {
+                                   const std::filesystem::path& defaultDocument,
+                                   const ImportLimits& limits) {
     ImportedProfile result;
     result.baseName = file.stem().string();
     std::error_code ec;
@@ -63,6 +148,10 @@ ImportedProfile ReadImportDocument(const std::filesystem::path& file,
         return result;
     }
     FitKeyList(d, ReadProfileDocument(defaultDocument));
+    result.corrected = CorrectProfileRanges(d, limits);
+    if (result.corrected > 0)
+        platform::Trace("profile import: %d values out of range corrected: %s\n", result.corrected,
+                        file.string().c_str());
     result.document = std::move(d);
     return result;
 }
@@ -88,14 +177,14 @@ ExportResult ExportProfileDocument(const std::filesystem::path& source,
                                    const std::filesystem::path& target) {
     if (IsSameFile(source, target))
         return ExportResult::SameFile;
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
+    std::error_code ec;
+    if (!std::filesystem::exists(source, ec))
         return ExportResult::SourceMissing;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    const std::optional<std::string> bytes = platform::ReadUserFile(source, kMaxImportBytes);
+    if (!bytes)
         return ExportResult::Failed;
-    return platform::WriteFileAtomically(target, bytes) ? ExportResult::Written
-                                                        : ExportResult::Failed;
+    return platform::WriteFileAtomically(target, *bytes) ? ExportResult::Written
+                                                         : ExportResult::Failed;
 }
 
 }  // namespace dravik

@@ -11,17 +11,12 @@
 namespace dravik::recoil {
 
 bool ReadSmallFile(const std::filesystem::path& path, std::size_t limit, std::string& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    // A FIFO or a device is refused without blocking.
+    std::optional<std::string> read = platform::ReadUserFile(path, limit);
+    if (!read)
         return false;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > limit)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad() && bytes.size() <= limit;
+    bytes = std::move(*read);
+    return true;
 }
 
 std::filesystem::path CShootFiles::UserFile(int slot) const {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/RegisteredMessages.h"
 #include "platform/Trace.h"
 #include "support/MainWndFixture.h"
@@ -36,6 +39,29 @@ TEST(DpiTest, LargeMonitorsGet144) {
     EXPECT_EQ(DpiForMonitor({1500, 1080}), 96);
     EXPECT_EQ(DpiForMonitor({1920, 960}), 96);
 }
+
+// Closes every message box as it opens and keeps its text (modal boxes run nested loops, so this
+// acts from queued tasks).
+struct MessageBoxCloser {
+    std::vector<std::string> told;
+    bool alive = true;
+    static void Run(std::shared_ptr<MessageBoxCloser> self, int left) {
+        ui::PostTaskAfter(5, [self, left] {
+            if (!self->alive)
+                return;
+            for (ui::CWindowWnd* w : ui::WindowsInZOrder())
+                if (w->GetWindowClassName() == "MsgWnd") {
+                    auto* impl = dynamic_cast<ui::WindowImplBase*>(w);
+                    ui::CControlUI* text =
+                        impl ? impl->GetPaintManager().FindControl("MessageText") : nullptr;
+                    self->told.push_back(text ? text->GetText() : "");
+                    w->Close(0);
+                }
+            if (left > 0)
+                Run(self, left - 1);
+        });
+    }
+};
 
 class MainWndTest : public MainWndFixture {
   protected:
@@ -203,6 +229,46 @@ TEST_F(MainWndTest, DpiFollowsTheMonitorOnDisplayChange) {
     Send(ui::WM_DISPLAYCHANGE, 0, 0);
     EXPECT_EQ(wnd->Dpi(), 144);
     EXPECT_EQ(wnd->GetPaintManager().GetDPI(), 144);
+}
+
+// Issue 27: WM_DPICHANGED with a huge DPI overflowed the window's size (UBSan) and broke the
+// window's scale afterwards; a DPI no screen has is ignored.
+TEST_F(MainWndTest, DpiChangeOutOfRangeIsIgnored) {
+    Start();
+    const int before = wnd->GetPaintManager().GetDPI();
+    const ui::Rect rect = wnd->GetWindowRect();
+    for (uint64_t w : {uint64_t{0xFFFF}, uint64_t{0xFFFE}, uint64_t{0x7FFFFFFFFFFFFFFF},
+                       uint64_t{1}, uint64_t{0}, uint64_t{481}})
+        Send(kWmDpiChanged, w, 0);
+    EXPECT_EQ(wnd->GetPaintManager().GetDPI(), before);
+    EXPECT_EQ(wnd->GetWindowRect().Width(), rect.Width());
+    Send(kWmDpiChanged, 120 | (120 << 16), 0);
+    EXPECT_EQ(wnd->GetPaintManager().GetDPI(), 120);
+}
+
+// Issue 27: with a file where $XDG_DATA_HOME/Dravik belongs, profiles and the list were written
+// into the working directory without a word. Now nothing is written and the user is told once.
+TEST_F(MainWndTest, AFolderThatCannotBeMadeIsToldOnceAndNothingLandsInTheWorkingDirectory) {
+    std::filesystem::create_directories(home.Path() / "data");
+    std::ofstream(home.Path() / "data" / "Dravik") << "in the way";
+    std::filesystem::create_directories(home.Path() / "cwd");
+    const auto oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(home.Path() / "cwd");
+    auto boxes = std::make_shared<MessageBoxCloser>();
+    MessageBoxCloser::Run(boxes, 600);
+    Start();
+    auto mouse = sim.Plug("mouse");
+    EXPECT_TRUE(PumpUntil([&] { return TabSelected("mouse"); }, 3000));
+    Pump(300);
+    const std::string blocker = (home.Path() / "data" / "Dravik").string();
+    boxes->alive = false;
+    ASSERT_EQ(boxes->told.size(), 1u) << (boxes->told.empty() ? "" : boxes->told.back());
+    EXPECT_NE(boxes->told[0].find(blocker), std::string::npos) << boxes->told[0];
+    size_t written = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(home.Path() / "cwd"))
+        ++written;
+    std::filesystem::current_path(oldCwd);
+    EXPECT_EQ(written, 0u) << "files were written into the working directory";
 }
 
 TEST_F(MainWndTest, TrayToggleHidesAndRestores) {

@@ -102,6 +102,17 @@ TEST(MacroRowsTest, DelayTextsClampToTheDelayRange) {
     EXPECT_EQ(ParseDelayText("12a"), 0);
 }
 
+// Issue 27: a move distance of 300 was stored as 44 (its low byte).
+TEST(MacroRowsTest, MoveDistancesClampNeverWrap) {
+    EXPECT_EQ(ParseMoveDistance(""), 0);
+    EXPECT_EQ(ParseMoveDistance("12"), 12);
+    EXPECT_EQ(ParseMoveDistance("255"), 255);
+    EXPECT_EQ(ParseMoveDistance("256"), 255);
+    EXPECT_EQ(ParseMoveDistance("300"), 255);
+    EXPECT_EQ(ParseMoveDistance("65580"), 255);
+    EXPECT_EQ(ParseMoveDistance("99999999999999999999999"), 255);
+}
+
 TEST(MacroEventNamesTest, RowsAreNamedFromTheTables) {
     // back_click: a down and an up event named after the back button.
     MacroEvent down = EventOfMouseRow(8), up = EventOfMouseRow(9);

@@ -8,6 +8,10 @@
 #include <iterator>
 #include <set>
 
+#include <json/reader.h>
+
+#include <memory>
+
 #include "platform/JsonFile.h"
 #include "support/TempDir.h"
 
@@ -66,6 +70,38 @@ TEST_F(MacroLibraryTest, MacrosRoundTripWithTheirNamesEventsAndStringDelays) {
     EXPECT_EQ(file["Events"][0]["Delay"].asString(), "120");
     EXPECT_EQ(file["Events"][0]["Action"].asString(), "down");
     EXPECT_EQ(file["Events"][2]["Type"].asInt(), 4);
+}
+
+// Issue 27: a raw NUL (or any control byte) in an imported file was copied into the library as
+// invalid JSON; what is stored is always valid JSON with every character escaped.
+TEST_F(MacroLibraryTest, ImportStoresValidJsonWhateverBytesTheFileHeld) {
+    CMacroLibrary lib(dir.Path());
+    lib.Load();
+    std::string text = R"({"MacroName":"a)";
+    text += std::string(1, '\0') + '\x01' + "b\x7f";
+    text += R"(","Junk":")" + std::string(1, '\0') +
+            R"(","Events":[{"Type":10,"Button":4,"Action":"down","Delay":"5"}]})";
+    Put(dir.Path() / (std::string("na") + '\x02' + "me.mac"), text);
+    const auto result = lib.Import(dir.Path() / (std::string("na") + '\x02' + "me.mac"));
+    // The reader takes the control bytes inside strings; the file is a macro.
+    ASSERT_EQ(result, CMacroLibrary::ImportResult::Done);
+    const std::string stored = Slurp(MacroFilePath(dir.Path(), lib.Entries()[0].guid));
+    for (char c : stored)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n')
+            << "a raw control byte " << int(c) << " was stored";
+    Json::CharReaderBuilder strict;
+    Json::CharReaderBuilder::strictMode(&strict.settings_);
+    std::unique_ptr<Json::CharReader> reader(strict.newCharReader());
+    Json::Value parsed;
+    std::string errors;
+    EXPECT_TRUE(reader->parse(stored.data(), stored.data() + stored.size(), &parsed, &errors))
+        << errors;
+    for (const std::string& file : {std::string("macro.config")}) {
+        const std::string library = Slurp(dir.Path() / file);
+        for (char c : library)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n')
+                << "a raw control byte in " << file;
+    }
 }
 
 TEST_F(MacroLibraryTest, AddTakesTheSmallestFreeNumberAndStopsAtFifty) {
@@ -247,7 +283,13 @@ TEST_F(MacroLibraryTest, ImportChecksTheFileCopiesItAndNamesItAfterItsBaseName) 
     EXPECT_EQ(index, 1u);
     EXPECT_EQ(lib.Import(dir.Path() / "abc.mac"), CMacroLibrary::ImportResult::Done);
     EXPECT_EQ(lib.Names(), (std::vector<std::string>{"ABC", "abc(2)", "abc(2)(3)"}));
-    EXPECT_EQ(Slurp(MacroFilePath(dir.Path(), lib.Entries()[1].guid)), text);
+    // Stored written anew from the events read (issue 27: never the raw bytes), under the
+    // library's name and identifier for it.
+    const std::string stored = Slurp(MacroFilePath(dir.Path(), lib.Entries()[1].guid));
+    const Json::Value storedDoc = platform::ParseJsonText(stored);
+    EXPECT_EQ(storedDoc["MacroName"].asString(), "abc(2)");
+    EXPECT_EQ(storedDoc["Guid"].asString(), lib.Entries()[1].guid);
+    EXPECT_EQ(storedDoc["Events"].size(), 2u);
     const MacroFileRead read = lib.LoadMacro(1);
     ASSERT_EQ(read.events.size(), 2u);
     EXPECT_EQ(read.events[0].delay, 0);      // a number 0
@@ -255,7 +297,7 @@ TEST_F(MacroLibraryTest, ImportChecksTheFileCopiesItAndNamesItAfterItsBaseName) 
 
     fs::path exported = dir.Path() / "out.mac";
     EXPECT_TRUE(lib.Export(1, exported));
-    EXPECT_EQ(Slurp(exported), text);
+    EXPECT_EQ(Slurp(exported), stored);
     EXPECT_FALSE(lib.Export(0, dir.Path() / "none.mac"));  // never saved: no file
 
     // Files that are not macros add nothing and touch nothing.
@@ -268,6 +310,11 @@ TEST_F(MacroLibraryTest, ImportChecksTheFileCopiesItAndNamesItAfterItsBaseName) 
         R"({"Events":[{"Type":"10","Button":4,"Action":"down","Delay":"0"}]})",
         R"({"Events":[{"Type":10,"Button":4,"Action":"down","Delay":"12a"}]})",
         R"({"Events":[{"Type":0,"Button":4,"Action":"down","Delay":"1"}]})",
+        // Issue 27: no events at all (a profile, say) or an empty list is no macro.
+        R"({})",
+        R"({"Events":[]})",
+        R"({"Events":null})",
+        R"({"profilename":"p","profileUUID":"2024_01_01_00_00_00_000","Device":[{}]})",
     };
     for (const char* b : bad) {
         Put(dir.Path() / "bad.mac", b);

@@ -74,14 +74,15 @@ TEST(JsonFile, AFailedWriteToTheSamePathKeepsTheOldBytesAndLeavesNoTemporaryFile
     namespace fs = std::filesystem;
     const std::string oldBytes = "old bytes\r\n";
     const std::string newBytes(4096, 'n');
-    enum class Setup { FolderAtTemporaryName, FileSizeLimit, FsyncRefused, TargetIsAFolder };
+    // (Issue 27: the temporary file's name is unique and made exclusively, so what lies at the
+    // old fixed name "<file>.tmp" — a folder, a link to a device — no longer makes a write fail;
+    // FileSafetyTest shows that it is left alone.)
+    enum class Setup { FileSizeLimit, TargetIsAFolder };
     const struct {
         const char* name;
         Setup setup;
     } cases[] = {
-        {"the temporary file cannot be created", Setup::FolderAtTemporaryName},
         {"a write fails part-way (file-size limit)", Setup::FileSizeLimit},
-        {"the flush fails (a device that cannot sync)", Setup::FsyncRefused},
         {"the rename fails (the target is a folder)", Setup::TargetIsAFolder},
     };
     for (const auto& c : cases) {
@@ -94,12 +95,6 @@ TEST(JsonFile, AFailedWriteToTheSamePathKeepsTheOldBytesAndLeavesNoTemporaryFile
         if (c.setup == Setup::TargetIsAFolder)
             fs::create_directory(target);
         std::ofstream(keep, std::ios::binary) << oldBytes;
-        if (c.setup == Setup::FolderAtTemporaryName) {
-            fs::create_directory(temp);
-            std::ofstream(temp / "someone-elses", std::ios::binary) << "x";
-        }
-        if (c.setup == Setup::FsyncRefused)
-            fs::create_symlink("/dev/null", temp);
 
         bool written = true;
         if (c.setup == Setup::FileSizeLimit) {
@@ -123,12 +118,11 @@ TEST(JsonFile, AFailedWriteToTheSamePathKeepsTheOldBytesAndLeavesNoTemporaryFile
         }
         EXPECT_FALSE(written);
         EXPECT_EQ(Slurp(keep), oldBytes);
-        if (c.setup == Setup::FolderAtTemporaryName) {
-            EXPECT_TRUE(fs::is_directory(temp));  // not ours to remove
-            EXPECT_EQ(Slurp(temp / "someone-elses"), "x");
-        } else {
-            EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
-        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+        size_t entries = 0;  // no temporary file of any name is left
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path()))
+            ++entries;
+        EXPECT_EQ(entries, 1u);
         EXPECT_EQ(c.setup == Setup::TargetIsAFolder, fs::is_directory(target));
     }
     EXPECT_FALSE(WriteJsonFile(fs::path("/no-such-folder") / "doc.json", Json::Value(7)));

@@ -4,6 +4,7 @@
 
 #include "ProfileTestSupport.h"
 #include "profiles/JsonFields.h"
+#include "profiles/MouseProfiledata.h"
 #include "profiles/ProfileList.h"
 #include "profiles/ProfileTransfer.h"
 
@@ -70,6 +71,58 @@ TEST_F(ProfileListTest, FirstStartMakesOneProfileFromTheDefaultDocument) {
     EXPECT_EQ(l["profileselect"].asInt(), 0);
     EXPECT_EQ(l["profilelist"][0]["profileislink"].asInt(), 0);
     EXPECT_EQ(l["profilelist"][0]["profilelinkmame"].asString(), "");
+}
+
+// Issue 27: a failed write of ProfileList.ini was silent; rename and add looked successful and
+// were gone after a restart. Now each operation says so and leaves the list as the disk has it.
+TEST_F(ProfileListTest, FailedListWritesChangeNothingAndSaySo) {
+    list_.Load();
+    ASSERT_EQ(list_.Add(), 0);
+    ASSERT_EQ(list_.Count(), 2);
+    // The list file cannot be replaced: a folder has its name (a full disk or a read-only
+    // folder fail the same way, but not for root).
+    std::filesystem::remove(Folder() / kProfileListFile);
+    std::filesystem::create_directories(Folder() / kProfileListFile / "in-the-way");
+    const size_t files = FilesIn();
+    const std::vector<std::string> names = Names();
+
+    EXPECT_EQ(list_.Add(), kProfileWriteFailed);
+    EXPECT_EQ(list_.Copy(), kProfileWriteFailed);
+    EXPECT_EQ(list_.Import(Parse(R"({"Device":[{}]})"), "imported"), kProfileWriteFailed);
+    EXPECT_EQ(list_.Count(), 2);
+    EXPECT_EQ(FilesIn(), files) << "a document without a list entry was left";
+
+    list_.Select(1);
+    EXPECT_EQ(list_.Selected(), 0) << "the selection the disk does not have";
+    EXPECT_EQ(list_.Rename("renamed"), kProfileWriteFailed);
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(Document(0)["profilename"].asString(), names[0]);
+    EXPECT_FALSE(list_.Delete());
+    EXPECT_EQ(list_.Count(), 2);
+    EXPECT_TRUE(std::filesystem::exists(list_.DocumentPath(0)));
+    EXPECT_EQ(Names(), names);
+
+    // The way clear again: the operations work and what is in memory is on the disk.
+    std::filesystem::remove_all(Folder() / kProfileListFile);
+    EXPECT_EQ(list_.Rename("renamed"), 1);
+    EXPECT_EQ(list_.Add(), 0);
+    ProfileList again;
+    again.SetFolders(Folder(), dir_ / "default.Json");
+    again.Load();
+    ASSERT_EQ(again.Count(), 3);
+    EXPECT_EQ(again.Entries()[0].name, "renamed");
+}
+
+TEST_F(ProfileListTest, AFailedDocumentWriteLeavesNoListEntry) {
+    list_.Load();
+    // Reset and rename write the selected document: a folder in its place makes that fail.
+    const auto doc = list_.DocumentPath(0);
+    std::filesystem::remove(doc);
+    std::filesystem::create_directories(doc / "in-the-way");
+    EXPECT_FALSE(list_.Reset());
+    EXPECT_EQ(list_.Rename("other"), kProfileWriteFailed);
+    EXPECT_EQ(list_.Entries()[0].name, "Profile1");
+    EXPECT_EQ(ListFile()["profilelist"][0]["profilename"].asString(), "Profile1");
 }
 
 TEST_F(ProfileListTest, ListOperations) {
@@ -272,6 +325,75 @@ TEST(ProfileNameTest, TypedNamesAndShownNames) {
     EXPECT_EQ(ShownProfileName("ok\xff\xc3("), "ok\xEF\xBF\xBD\xEF\xBF\xBD(");
     EXPECT_EQ(ShownProfileName("\xed\xa0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(ShownProfileName("游戏"), "游戏");
+}
+
+// Issue 27: out-of-range values of an imported profile reached the device (mode 11 of 10,
+// brightness 7, speed 9, red 300, DPI codes -5 and 2^40, colour 999, enable flag 7, active stage
+// 250 of 7). Every value is brought into its range at import, and the import says so.
+TEST_F(ProfileListTest, ImportedValuesAreBroughtIntoTheirRanges) {
+    Spit(dir_ / "in.json", R"({"profilename":"p","profileUUID":"2024_01_01_00_00_00_000",
+        "Device":[{"LightInfo":{"SelectItem":11,"Light":7,"Speed":9,"Red":300,"Green":-1,
+                                "Blue":12,"MultiColor":5,"OldLedmode":40},
+                   "AudioLightInfo":{"BkColorR":999,"7ColorFlags":3},
+                   "DPIStages":{"StageActive":250,"StageDPIs":[
+                       {"StageActive":7,"StageXY":0,"StageDPIX":-5,"StageDPIY":1099511627776,
+                        "StageColorR":999,"StageColorG":"x","StageColorB":3},
+                       {"StageActive":1,"StageXY":1,"StageDPIX":60,"StageDPIY":61,
+                        "StageColorR":1,"StageColorG":2,"StageColorB":3}]}}]})");
+    ImportLimits limits;
+    limits.lightModes = 10;
+    limits.dpiCode = [](int64_t v) { return std::min<int64_t>(v, 139); };  // codes 0..139
+    const ImportedProfile in = ReadImportDocument(dir_ / "in.json", dir_ / "default.Json", limits);
+    ASSERT_EQ(in.refusal, ImportRefusal::None);
+    const Json::Value& d = in.document["Device"][0];
+    const Json::Value& light = d["LightInfo"];
+    EXPECT_EQ(light["SelectItem"].asInt(), 9);
+    EXPECT_EQ(light["OldLedmode"].asInt(), 9);
+    EXPECT_EQ(light["Light"].asInt(), 4);
+    EXPECT_EQ(light["Speed"].asInt(), 4);
+    EXPECT_EQ(light["Red"].asInt(), 255);
+    EXPECT_EQ(light["Green"].asInt(), 0);
+    EXPECT_EQ(light["Blue"].asInt(), 12);
+    EXPECT_EQ(light["MultiColor"].asInt(), 1);
+    EXPECT_EQ(d["AudioLightInfo"]["BkColorR"].asInt(), 255);
+    EXPECT_EQ(d["AudioLightInfo"]["7ColorFlags"].asInt(), 1);
+    const Json::Value& dpi = d["DPIStages"];
+    EXPECT_EQ(dpi["StageActive"].asInt(), 6);
+    const Json::Value& s0 = dpi["StageDPIs"][0];
+    EXPECT_EQ(s0["StageActive"].asInt(), 1);
+    EXPECT_EQ(s0["StageDPIX"].asInt(), 0);
+    EXPECT_EQ(s0["StageDPIY"].asInt(), 139);
+    EXPECT_EQ(s0["StageColorR"].asInt(), 255);
+    EXPECT_EQ(s0["StageColorG"].asInt(), 0);
+    EXPECT_EQ(s0["StageColorB"].asInt(), 3);
+    const Json::Value& s1 = dpi["StageDPIs"][1];
+    EXPECT_EQ(s1["StageDPIX"].asInt(), 60);
+    EXPECT_EQ(s1["StageDPIY"].asInt(), 61);
+    EXPECT_EQ(in.corrected, 15);
+    // A file within its ranges is taken as it is.
+    Json::Value clean = in.document;
+    EXPECT_EQ(CorrectProfileRanges(clean, limits), 0);
+    EXPECT_EQ(clean, in.document);
+}
+
+// Issue 27: a repaired (broken -> default) profile lost "profilename" and "profileUUID", so its
+// export could not be imported back.
+TEST_F(ProfileListTest, ARepairedProfileKeepsItsNameAndIdentifier) {
+    list_.Load();
+    ASSERT_EQ(list_.Rename("game"), 1);
+    const auto path = list_.DocumentPath(0);
+    Spit(path, "{ broken");
+    CMouseProfiledata data;
+    data.SetDefaultPath(dir_ / "default.Json");
+    data.LoadProfile(path);
+    const Json::Value repaired = platform::ReadJsonFile(path);
+    EXPECT_EQ(repaired["profilename"].asString(), "game");
+    EXPECT_EQ(repaired["profileUUID"].asString(), list_.SelectedId());
+    EXPECT_EQ(repaired["Device"][0]["Light"].asInt(), 1);
+    // Its export imports back.
+    ASSERT_EQ(ExportProfileDocument(path, dir_ / "out.json"), ExportResult::Written);
+    EXPECT_EQ(ReadImportDocument(dir_ / "out.json", dir_ / "default.Json").refusal,
+              ImportRefusal::None);
 }
 
 TEST_F(ProfileListTest, ImportNamesAndRefusedFiles) {
