@@ -395,3 +395,30 @@ TEST_F(DiscoveryTest, AfterAHandOverKeysMacrosAndRecoilStillReachTheMouse) {
         receiver->Unplug();  // the bus outlives the round
     }
 }
+
+// A receiver whose mouse does not answer at start: the link query waits out its time-outs on the
+// device's worker, and the window keeps handling its messages meanwhile.
+TEST_F(DiscoveryTest, AReceiverThatDoesNotAnswerLeavesTheWindowResponsive) {
+    Start();
+    auto receiver = sim.Plug("mouse-receiver");
+    sim::Fault silent;
+    silent.kind = sim::Fault::Kind::NoAnswer;
+    silent.command = kCmdQueryReceiverLink;
+    silent.times = 1000;
+    receiver->InjectFault(silent);
+    // The connect timer has asked the receiver: its query now waits for an answer, and the
+    // loop that saw it go out was not held by it.
+    const uint64_t asked = platform::NowMs();
+    ASSERT_TRUE(PumpUntil([&] { return receiver->RequestCount(kCmdQueryReceiverLink) > 0; }, 3000));
+    EXPECT_LT(platform::NowMs() - asked, kReceiverTimeoutMs);
+    for (int i = 0; i < 3; ++i) {
+        bool handled = false;
+        ui::PostTask([&] { handled = true; });
+        const uint64_t start = platform::NowMs();
+        EXPECT_TRUE(PumpUntil([&] { return handled; }, kReceiverTimeoutMs));
+        EXPECT_LT(platform::NowMs() - start, kReceiverTimeoutMs / 5);
+        Pump(300);
+    }
+    EXPECT_FALSE(TabVisible("mouse"));
+    receiver->Unplug();
+}
