@@ -14,6 +14,7 @@ PACKAGES=(
   libglib2.0-dev libglib2.0-bin libdbusmenu-glib-dev dbus
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   librsvg2-bin help2man desktop-file-utils appstream
+  libudev-dev
 )
 
 missing=()

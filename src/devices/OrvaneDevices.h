@@ -13,7 +13,10 @@ namespace dravik {
 // builder and a copy of the light settings.
 class COrvaneDeviceCommon : public COrvaneUSBDevice {
   public:
-    ~COrvaneDeviceCommon() override { CloseAllNotifications(); }
+    ~COrvaneDeviceCommon() override {
+        worker_.Finish(kDeviceWorkerStopBoundMs);  // its jobs use this object
+        CloseAllNotifications();
+    }
     void InitPage() override {
         RegisterAsNotifier();
         BuildPage();

@@ -201,18 +201,31 @@ void COrvaneMouseDevice::ForgetConnection() {
     slotMap_.fill(kNoKeySlot);
 }
 
-int32_t COrvaneMouseDevice::ReadDeviceConfig() {
-    ForgetConnection();
+struct COrvaneMouseDevice::Readout : DeviceReadout {
+    int32_t result = 0;
+    bool infoRead = false;    // info holds the block as read (recognised or not)
+    bool recognised = false;  // current, or upgraded to current
+    bool reachedImage = false;
+    bool imageValid = false;
+    uint32_t generation = 0;
+    DeviceInfoBlock info;
+    std::array<uint8_t, kMaxImageSize> image{};
+    bool blockRead = false;
+    uint8_t profile = 0;
+    MouseBlock block{};
+};
+
+void COrvaneMouseDevice::ReadConfigInto(Readout& r) {
     if (!link_.IsOpen() || link_.IsSuspended())
-        return 0;
+        return;
     if (!ReceiverReady())
-        return 0;
+        return;
     const bool session = BeginSession(link_) == kResultSuccess;
     // Every stop after a successful BeginSession still closes the session.
     auto stop = [&](int32_t result) {
         if (session)
             EndSession(link_);
-        return result;
+        r.result = result;
     };
     DeviceInfoBlock info;
     int32_t result = ReadDeviceInfo(link_, info);
@@ -220,7 +233,8 @@ int32_t COrvaneMouseDevice::ReadDeviceConfig() {
         return stop(result);
     if (!info.IsCurrent()) {
         if (!info.NeedsUpgrade()) {
-            info_ = info;
+            r.info = info;
+            r.infoRead = true;
             link_.SetSuspended(true);
             ui::PostMessage(mainWindow_, kMsgDeviceLinkConfirmed, 0, 0);
             return stop(0);
@@ -230,20 +244,41 @@ int32_t COrvaneMouseDevice::ReadDeviceConfig() {
         if (result != kResultSuccess)
             return stop(result);
     }
-    info_ = info;
-    infoRecognised_ = true;
+    r.info = info;
+    r.infoRead = true;
+    r.recognised = true;
     ui::PostMessage(mainWindow_, kMsgDeviceLinkConfirmed, 1, 0);
-    if (!link_.SetImageSize(info_.ImageSize()))
+    if (!link_.SetImageSize(info.ImageSize()))
         return stop(0);
-    result = ReadConfigImage(link_, image_.data());
-    stop(0);
+    result = ReadConfigImage(link_, r.image.data());
+    stop(result);
+    r.reachedImage = true;
     if (result == kResultSuccess) {
+        r.imageValid = true;
+        r.generation = link_.Generation();
+    }
+}
+
+void COrvaneMouseDevice::ApplyConfig(const Readout& r) {
+    ForgetConnection();
+    if (r.infoRead)
+        info_ = r.info;
+    infoRecognised_ = r.recognised;
+    if (r.imageValid) {
+        image_ = r.image;
         imageValid_ = true;
-        imageGeneration_ = link_.Generation();
+        imageGeneration_ = r.generation;
         LocateKeySlots();
     }
-    SetDpiRanges();
-    return result;
+    if (r.reachedImage)
+        SetDpiRanges();
+}
+
+int32_t COrvaneMouseDevice::ReadDeviceConfig() {
+    Readout r;
+    ReadConfigInto(r);
+    ApplyConfig(r);
+    return r.result;
 }
 
 void COrvaneMouseDevice::LocateKeySlots() {
@@ -254,20 +289,31 @@ void COrvaneMouseDevice::LocateKeySlots() {
                                entry_.productId);
 }
 
-int32_t COrvaneMouseDevice::ReadBack() {
-    // A suspended link answers every command with success and no data, and a block that was not
-    // recognised says nothing about the settings: neither may overwrite the profile.
-    if (!link_.IsOpen() || link_.IsSuspended() || !infoRecognised_)
-        return 0;
+bool COrvaneMouseDevice::ReadBlockInto(Readout& r, bool recognised) {
+    // A suspended link fails every exchange, and a block that was not recognised says nothing
+    // about the settings: neither may overwrite the profile.
+    if (!link_.IsOpen() || link_.IsSuspended() || !recognised)
+        return false;
     if (!ReceiverReady())
+        return false;
+    if (ReadProfileBlock(link_, &r.profile, 1, 0) != kResultSuccess)
+        return false;
+    if (ReadProfileBlock(link_, r.block.data(), kMouseBlockSize,
+                         static_cast<uint16_t>(r.profile * kMouseBlockStride)) != kResultSuccess)
+        return false;
+    r.blockRead = true;
+    return true;
+}
+
+int32_t COrvaneMouseDevice::ReadBack() {
+    Readout r;
+    if (!ReadBlockInto(r, infoRecognised_))
         return 0;
-    uint8_t profile = 0;
-    MouseBlock block{};
-    if (ReadProfileBlock(link_, &profile, 1, 0) != kResultSuccess)
-        return 0;
-    if (ReadProfileBlock(link_, block.data(), kMouseBlockSize,
-                         static_cast<uint16_t>(profile * kMouseBlockStride)) != kResultSuccess)
-        return 0;
+    ApplyReadBack(r.profile, r.block);
+    return 1;
+}
+
+void COrvaneMouseDevice::ApplyReadBack(uint8_t profile, MouseBlock block) {
     activeProfile_.store(profile);
     block[0] = profile;
     block[1] = ModeIndexOfCode(block[1], modeCodes_);
@@ -289,16 +335,30 @@ int32_t COrvaneMouseDevice::ReadBack() {
     // synced) only when the read-back changed it.
     if (profile_.Document() != before)
         profile_.Save();
-    return 1;
+}
+
+std::unique_ptr<DeviceReadout> COrvaneMouseDevice::ReadConnection() {
+    auto r = std::make_unique<Readout>();
+    ReadConfigInto(*r);
+    ReadBlockInto(*r, r->recognised);
+    return r;
+}
+
+int32_t COrvaneMouseDevice::ApplyConnection(std::unique_ptr<DeviceReadout> readout) {
+    auto* r = dynamic_cast<Readout*>(readout.get());
+    if (!r)
+        return ReadFromDevice();
+    ApplyConfig(*r);
+    LoadCurrentProfile();
+    if (r->blockRead)
+        ApplyReadBack(r->profile, r->block);
+    RefreshPage();
+    StartPreview();
+    return r->result;
 }
 
 int32_t COrvaneMouseDevice::ReadFromDevice() {
-    const int32_t result = ReadDeviceConfig();
-    LoadCurrentProfile();
-    ReadBack();
-    RefreshPage();
-    StartPreview();
-    return result;
+    return ApplyConnection(ReadConnection());
 }
 
 int32_t COrvaneMouseDevice::RefreshProfileBlock() {

@@ -51,6 +51,8 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     void* LoadFromProfile() override;
     int32_t SendLightFrame() override;
     int32_t ReadFromDevice() override;
+    std::unique_ptr<DeviceReadout> ReadConnection() override;
+    int32_t ApplyConnection(std::unique_ptr<DeviceReadout> readout) override;
     int32_t RefreshProfileBlock() override;
     int32_t PollPowerStatus() override;
     int32_t LoadCurrentProfile() override;
@@ -168,6 +170,13 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     void OnNotificationCode(uint16_t code, bool receiver) override;
 
   private:
+    struct Readout;
+    // The I/O halves of ReadDeviceConfig and ReadBack (member state untouched) and the UI
+    // thread's halves that take their results over.
+    void ReadConfigInto(Readout& r);
+    bool ReadBlockInto(Readout& r, bool recognised);
+    void ApplyConfig(const Readout& r);
+    void ApplyReadBack(uint8_t profile, MouseBlock block);
     void BindMousePage();
     void BindKeyPanel();
     // The editor follows the page's macro names and key records after a reload.

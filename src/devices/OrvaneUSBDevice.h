@@ -41,6 +41,11 @@ inline constexpr uint32_t kNotificationStopBoundMs = 500;
 
 using LightFrame = std::array<uint8_t, kLightFrameSize>;
 
+// What a device's connection read brought back from its worker, for the UI thread to apply.
+struct DeviceReadout {
+    virtual ~DeviceReadout() = default;
+};
+
 class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump {
   public:
     COrvaneUSBDevice();
@@ -120,6 +125,11 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     virtual void SetZoneColor(int index, uint32_t value);
     virtual uint32_t GetZoneColor(int index) const;
     virtual int32_t ReadFromDevice() { return 0; }
+    // The connection read in two halves: the device I/O (any thread, the device's worker; it
+    // touches no page or profile state) and applying what it read on the UI thread. Devices
+    // without a read of their own read nothing and apply ReadFromDevice().
+    virtual std::unique_ptr<DeviceReadout> ReadConnection() { return nullptr; }
+    virtual int32_t ApplyConnection(std::unique_ptr<DeviceReadout>) { return ReadFromDevice(); }
     virtual int32_t RefreshProfileBlock() { return 0; }
     virtual int32_t ReservedPoll1() { return 0; }
     virtual int32_t ReservedPoll2() { return 0; }

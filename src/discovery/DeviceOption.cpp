@@ -31,6 +31,7 @@ CDeviceOptionUI::CDeviceOptionUI() {
 }
 
 CDeviceOptionUI::~CDeviceOptionUI() {
+    *alive_ = false;
     if (device_)
         device_->BindTab(nullptr);
 }
@@ -152,6 +153,70 @@ void CDeviceOptionUI::DoEvent(ui::TEventUI& event) {
     CHorizontalLayoutUI::DoEvent(event);
 }
 
+void CDeviceOptionUI::QueueConnect(bool recheck) {
+    COrvaneUSBDevice* device = device_;
+    if (!device)
+        return;
+    // A receiver whose device does not answer takes two 5 s time-outs to say so: the page stays
+    // responsive while the worker waits. A recheck reads the device only when it answers again
+    // after a silence (its tab hidden).
+    const bool readIfAnswering = !recheck || !IsVisible();
+    device->Worker().Submit("", [this, device, recheck, readIfAnswering, alive = alive_] {
+        DeviceLink& link = device->Link();
+        const bool receiver = link.ReceiverMode() && link.IsOpen();
+        const bool answers = !receiver || device->IsReceiverLinkAlive();
+        std::unique_ptr<DeviceReadout> readout;
+        if (answers && readIfAnswering)
+            readout = device->ReadConnection();
+        // The task owns the readout; the tab may be gone when it runs.
+        auto shared = std::make_shared<std::unique_ptr<DeviceReadout>>(std::move(readout));
+        ui::PostTask([this, recheck, receiver, answers, shared, alive] {
+            if (*alive)
+                FinishConnect(recheck, receiver, answers, std::move(*shared));
+        });
+    });
+}
+
+void CDeviceOptionUI::FinishConnect(bool recheck, bool receiver, bool answers,
+                                    std::unique_ptr<DeviceReadout> readout) {
+    COrvaneUSBDevice* device = device_;
+    if (!device)
+        return;
+    DeviceLink& link = device->Link();
+    if (recheck) {
+        if (answers) {
+            // The device answers again after a silence: show it and take what was read.
+            if (!IsVisible()) {
+                SendTabMessage(1);
+                device->ApplyConnection(std::move(readout));
+                if (device->HasPowerPanel())
+                    device->PollPowerStatus();
+            }
+        } else if (IsVisible()) {
+            SendTabMessage(0);
+        }
+        if (link.ReceiverMode() && link.IsOpen())
+            SetTimer(kTimerReceiverCheck, kReceiverCheckMs);
+        return;
+    }
+    if (receiver) {
+        if (!answers) {
+            if (++failures_ >= kFailureWrap)
+                failures_ = 0;
+            if (IsVisible())
+                SendTabMessage(0);
+            SetTimer(kTimerConnect, kConnectRetryMs);
+            return;
+        }
+        SendTabMessage(1);
+    }
+    device->ApplyConnection(std::move(readout));
+    failures_ = 0;
+    SetTimer(kTimerLightFrame, kCableFrameMs);
+    if (link.ReceiverMode())
+        SetTimer(kTimerReceiverCheck, kReceiverFirstCheckMs);
+}
+
 void CDeviceOptionUI::OnTimer(uint32_t id) {
     KillTimer(id);
     COrvaneUSBDevice* device = device_;
@@ -164,22 +229,7 @@ void CDeviceOptionUI::OnTimer(uint32_t id) {
             device->ShowFrame(true);
             break;
         case kTimerConnect:
-            if (link.ReceiverMode() && link.IsOpen()) {
-                if (!device->IsReceiverLinkAlive()) {
-                    if (++failures_ >= kFailureWrap)
-                        failures_ = 0;
-                    if (IsVisible())
-                        SendTabMessage(0);
-                    SetTimer(kTimerConnect, kConnectRetryMs);
-                    return;
-                }
-                SendTabMessage(1);
-            }
-            device->ReadFromDevice();
-            failures_ = 0;
-            SetTimer(kTimerLightFrame, kCableFrameMs);
-            if (link.ReceiverMode())
-                SetTimer(kTimerReceiverCheck, kReceiverFirstCheckMs);
+            QueueConnect(false);
             break;
         case kTimerRefreshProfile:
             device->RefreshProfileBlock();
@@ -198,19 +248,7 @@ void CDeviceOptionUI::OnTimer(uint32_t id) {
         case kTimerReceiverCheck:
             if (!link.ReceiverMode())
                 break;
-            if (device->IsReceiverLinkAlive()) {
-                // The device answers again after a silence: show it and read it afresh.
-                if (!IsVisible()) {
-                    SendTabMessage(1);
-                    device->ReadFromDevice();
-                    if (device->HasPowerPanel())
-                        device->PollPowerStatus();
-                }
-            } else if (IsVisible()) {
-                SendTabMessage(0);
-            }
-            if (link.ReceiverMode() && link.IsOpen())
-                SetTimer(kTimerReceiverCheck, kReceiverCheckMs);
+            QueueConnect(true);
             break;
         default:
             break;

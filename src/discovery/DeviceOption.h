@@ -4,6 +4,7 @@
 // the device's timers: light frames, connection, profile refresh, power polling and the
 // receiver check.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "ui/Container.h"
 
 namespace dravik {
+
+struct DeviceReadout;
 
 class COrvaneUSBDevice;
 
@@ -59,6 +62,11 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
 
   private:
     void OnTimer(uint32_t id);
+    // The connect and receiver-check timers ask the device's worker whether the device answers
+    // and read it there; the UI thread takes the outcome when it comes back.
+    void QueueConnect(bool recheck);
+    void FinishConnect(bool recheck, bool receiver, bool answers,
+                       std::unique_ptr<DeviceReadout> readout);
     void ApplyImages(const std::string& set);
     std::string tooltipKey_;
     void SendTabMessage(int lParam);
@@ -75,6 +83,7 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
     std::string powerPage_;
     int powerIndex_ = -1;
     int failures_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace dravik

@@ -1,5 +1,6 @@
 #include "discovery/DeviceScan.h"
 
+#include "hidio/Hotplug.h"
 #include "platform/Trace.h"
 
 namespace dravik {
@@ -36,46 +37,59 @@ void DeviceScanner::TryClaim(const std::string& path) {
     }
 }
 
-void DeviceScanner::CheckLiveness() {
+bool DeviceScanner::CheckLiveness() {
+    bool released = false;
     for (const auto& [row, path] : list_.BoundPaths()) {
         if (probe_.Open(path, false, false, false, false)) {
             probe_.Close();
             continue;
         }
         list_.Release(static_cast<size_t>(row));
+        released = true;
         if (sink_.removed)
             sink_.removed(row);
     }
+    return released;
+}
+
+bool DeviceScanner::ClaimPresent() {
+    if (!list_.AnyUnbound())
+        return true;
+    if (!probe_.Enumerate())
+        return false;
+    while (const char* p = probe_.NextPath()) {
+        std::string path = p;
+        TryClaim(path);
+    }
+    probe_.FreePathList();
+    if (!firstPassReported_) {
+        firstPassReported_ = true;
+        if (sink_.firstPassDone)
+            sink_.firstPassDone();
+    }
+    return true;
 }
 
 bool DeviceScanner::Pass() {
-    if (list_.AnyUnbound()) {
-        if (!probe_.Enumerate())
-            return false;
-        while (const char* p = probe_.NextPath()) {
-            std::string path = p;
-            TryClaim(path);
-        }
-        probe_.FreePathList();
-        if (!firstPassReported_) {
-            firstPassReported_ = true;
-            if (sink_.firstPassDone)
-                sink_.firstPassDone();
-        }
-    }
-    CheckLiveness();
+    if (!ClaimPresent())
+        return false;
+    // An entry released now may be taken by an interface that waited for it (a second identical
+    // device): with passes only on hot-plug events, the next pass may be seconds away.
+    if (CheckLiveness() && !ClaimPresent())
+        return false;
     return true;
 }
 
 void DeviceScanner::Run(platform::WorkerThread& self) {
-    // The stop event was reset when the thread was started. The short look at the stop event
-    // before each pass and the pause after it are one wait, so an idle program wakes once per
-    // pass rather than twice.
+    // The stop event was reset when the thread was started. An idle program sleeps here until
+    // the kernel (through udev) or the virtual bus reports a change, or the rescan is due.
+    hidio::UdevMonitor monitor;
+    const uint32_t period = monitor.Start() ? kRescanPeriodMs : kScanPeriodMs;
     uint32_t wait = 1;
-    while (!self.SleepOrStop(wait)) {
+    while (platform::WaitAny({&self.StopEvent(), &hidio::HotplugSignal()}, wait) != 0) {
         if (!Pass())
             return;  // enumeration failed: no further hot-plug for this run
-        wait = kScanPeriodMs + 1;
+        wait = period;
     }
     platform::Trace("抓取设备线程设定退出");
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The device-scan thread: every 100 ms it binds present HID interfaces that match the supported
-// devices to free device-list entries, and releases entries whose interface vanished. Each
-// change is handed to the UI thread synchronously (arrival, removal); after its first complete
-// pass it says so once.
+// The device-scan thread: it binds present HID interfaces that match the supported devices to
+// free device-list entries and releases entries whose interface vanished, each time the hot-plug
+// signal says something changed (udev's monitor, the virtual bus) and every few seconds as a
+// safety net; every 100 ms only when udev cannot be watched. Each change is handed to the UI
+// thread synchronously (arrival, removal); after its first complete pass it says so once.
 #include <functional>
 
 #include "discovery/DeviceTables.h"
@@ -17,7 +18,8 @@ struct ScanSink {
     std::function<void()> firstPassDone;
 };
 
-inline constexpr uint32_t kScanPeriodMs = 100;
+inline constexpr uint32_t kScanPeriodMs = 100;     // without a udev monitor
+inline constexpr uint32_t kRescanPeriodMs = 5000;  // with one: the safety net
 
 class DeviceScanner {
   public:
@@ -26,12 +28,16 @@ class DeviceScanner {
     // One pass: enumeration and claims (skipped while every entry is bound), then the liveness
     // check. False when the enumeration failed.
     bool Pass();
-    // The thread body: passes every 100 ms until the stop event is set.
+    // The thread body: a pass at start, on every hot-plug signal and at the rescan period,
+    // until the stop event is set.
     void Run(platform::WorkerThread& self);
 
   private:
     void TryClaim(const std::string& path);
-    void CheckLiveness();
+    // Enumerates and claims while an entry is free; false when the enumeration failed.
+    bool ClaimPresent();
+    // Releases the entries whose interface is gone; true when it released any.
+    bool CheckLiveness();
 
     DeviceList& list_;
     ScanSink sink_;

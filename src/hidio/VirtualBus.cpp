@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "hidio/Hotplug.h"
 #include "platform/Event.h"
 
 namespace dravik::hidio {
@@ -219,6 +220,7 @@ int VirtualBus::Plug(std::shared_ptr<VirtualDevice> device, std::string* error) 
         }
     }
     state_->devices.emplace(id, std::move(plugged));
+    RaiseHotplug();  // as udev would for a real device
     return id;
 }
 
@@ -229,6 +231,7 @@ bool VirtualBus::Unplug(int deviceId) {
     for (VirtualHandle* h : state_->handles)
         if (h->DeviceId() == deviceId)
             h->MarkGone();
+    RaiseHotplug();
     return true;
 }
 

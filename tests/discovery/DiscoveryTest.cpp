@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceScan.h"
@@ -78,6 +79,31 @@ TEST(DeviceScanTest, OneInterfaceBindsOneEntryAndVanishedPathsAreReleased) {
     EXPECT_EQ(log, (std::vector<std::string>{"-0", "-1"}));
     EXPECT_TRUE(list.Entry(2).active);
     EXPECT_EQ(firstPass, 1);
+}
+
+// The scan thread sleeps between its rescans, seconds apart: a plug and an unplug on the bus wake
+// it at once, as udev's events do for hidraw devices.
+TEST(DeviceScanTest, PlugAndUnplugWakeTheScanThread) {
+    test::SimTestBus sim;
+    DeviceList list;
+    list.Reset();
+    std::atomic<int> arrived{0}, removed{0};
+    DeviceScanner scanner(list, {[&](int) { ++arrived; }, [&](int) { ++removed; }, nullptr});
+    platform::WorkerThread thread("scan-test");
+    thread.Start([&](platform::WorkerThread& self) { scanner.Run(self); });
+    auto within = [](const std::function<bool()>& done, uint32_t ms) {
+        const uint64_t end = platform::NowMs() + ms;
+        while (!done() && platform::NowMs() < end)
+            platform::SleepMs(5);
+        return done();
+    };
+    platform::SleepMs(200);  // the first pass is done; the thread sleeps
+    auto pad = sim.Plug("mousepad");
+    EXPECT_TRUE(within([&] { return arrived > 0; }, kRescanPeriodMs / 2));
+    const int bound = arrived;
+    ASSERT_TRUE(pad->Unplug());
+    EXPECT_TRUE(within([&] { return removed == bound; }, kRescanPeriodMs / 2));
+    EXPECT_EQ(thread.Stop(1000), platform::WorkerThread::StopResult::Stopped);
 }
 
 class DiscoveryTest : public MainWndFixture {};
@@ -368,4 +394,31 @@ TEST_F(DiscoveryTest, AfterAHandOverKeysMacrosAndRecoilStillReachTheMouse) {
         EXPECT_EQ(std::vector<uint8_t>(shoot.begin(), shoot.begin() + 2), test::Hex("AA55"));
         receiver->Unplug();  // the bus outlives the round
     }
+}
+
+// A receiver whose mouse does not answer at start: the link query waits out its time-outs on the
+// device's worker, and the window keeps handling its messages meanwhile.
+TEST_F(DiscoveryTest, AReceiverThatDoesNotAnswerLeavesTheWindowResponsive) {
+    Start();
+    auto receiver = sim.Plug("mouse-receiver");
+    sim::Fault silent;
+    silent.kind = sim::Fault::Kind::NoAnswer;
+    silent.command = kCmdQueryReceiverLink;
+    silent.times = 1000;
+    receiver->InjectFault(silent);
+    // The connect timer has asked the receiver: its query now waits for an answer, and the
+    // loop that saw it go out was not held by it.
+    const uint64_t asked = platform::NowMs();
+    ASSERT_TRUE(PumpUntil([&] { return receiver->RequestCount(kCmdQueryReceiverLink) > 0; }, 3000));
+    EXPECT_LT(platform::NowMs() - asked, kReceiverTimeoutMs);
+    for (int i = 0; i < 3; ++i) {
+        bool handled = false;
+        ui::PostTask([&] { handled = true; });
+        const uint64_t start = platform::NowMs();
+        EXPECT_TRUE(PumpUntil([&] { return handled; }, kReceiverTimeoutMs));
+        EXPECT_LT(platform::NowMs() - start, kReceiverTimeoutMs / 5);
+        Pump(300);
+    }
+    EXPECT_FALSE(TabVisible("mouse"));
+    receiver->Unplug();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/DeviceKeyButton.h"
+#include "devices/OrvaneMouseDevice.h"
 #include "support/MainWndFixture.h"
 #include "ui/DisplayBackend.h"
 
@@ -42,7 +43,14 @@ TEST_F(PaintCostTest, OnlyTheChangedLedRepaintsAndAMinimisedWindowPaintsNothing)
     Start();
     auto mouse = sim.Plug("mouse");
     ASSERT_TRUE(PumpUntil([&] { return TabSelected("mouse") && Mouse()->Link().IsOpen(); }, 2000));
-    Pump(900);                     // the first read and power poll change the page
+    // The first read (on the device's worker) and the power poll change the page.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            auto* m = dynamic_cast<COrvaneMouseDevice*>(Mouse());
+            return m && m->ImageValid();
+        },
+        5000));
+    Pump(900);
     Mouse()->SetSyncActive(true);  // the preview pauses: only the test changes LEDs
     Pump(300);
     const int before = rec->presents;
