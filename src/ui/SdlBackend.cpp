@@ -796,6 +796,8 @@ std::unique_ptr<DisplayBackend> CreateSdlBackend(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
+    // A settings window is composited like any other; the bypass SDL asks for suits games.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The pixels are painted by cairo; the renderer only copies them to the window, which the
     // software renderer does without a GPU context (SDL_RENDER_DRIVER still overrides it).
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
