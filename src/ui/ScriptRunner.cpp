@@ -111,10 +111,14 @@ ScriptResult ScriptRunner::RunText(const std::string& text) {
             return {2, number, "line " + std::to_string(number) + ": " + error};
         if (words->empty())
             continue;
-        // The program can end while a script runs (its tray menu's exit, say): the lines left
-        // cannot run.
-        if (QuitRequested() && !IsUiThread())
+        // The program can end while a script runs (its tray menu's exit, a signal): the lines
+        // left cannot run. A wait needs nothing of the program: once it has quit, a wait is
+        // over at once, whether it had started or not.
+        if (QuitRequested() && !IsUiThread()) {
+            if ((*words)[0] == "wait")
+                continue;
             return {1, number, "line " + std::to_string(number) + ": the program ended before it"};
+        }
         Outcome o = RunLine(*words);
         if (o.status != 0)
             return {o.status, number, "line " + std::to_string(number) + ": " + o.message};

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "UiTestSupport.h"
 #include "ui/ScriptRunner.h"
@@ -86,4 +87,20 @@ TEST_F(ScriptTest, ScreenshotWritesAPngOfTheWindowThatIsNotBlank) {
     EXPECT_GT(colours.size(), 3u);  // background, text and the slider at least
     cairo_surface_destroy(s);
     std::filesystem::remove(file);
+}
+
+TEST_F(ScriptTest, AfterTheProgramQuitAWaitIsOverAndOtherLinesFail) {
+    PumpMessages(0);  // this thread is the UI thread; the script runs on another, as in the program
+    PostQuitMessage(0);
+    auto run = [](const std::string& text) {
+        ScriptResult r;
+        std::thread([&] { r = ScriptRunner().RunText(text); }).join();
+        return r;
+    };
+    EXPECT_EQ(run("wait 60000\n# the program was ended from outside\nwait 10\n").status, 0);
+    const ScriptResult r = run("wait 10\nclick btn\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_NE(r.message.find("the program ended before it"), std::string::npos);
+    ResetQuit();
 }
