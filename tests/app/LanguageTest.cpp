@@ -15,16 +15,17 @@ using dravik::test::IsolatedXdg;
 namespace {
 
 class ChildWindow : public ui::CWindowWnd {
-public:
+  public:
     int64_t HandleMessage(uint32_t msg, uint64_t w, int64_t l) override {
-        if (msg == 0xC11) ++languageMessages;
+        if (msg == 0xC11)
+            ++languageMessages;
         return ui::CWindowWnd::HandleMessage(msg, w, l);
     }
     int languageMessages = 0;
 };
 
 class LanguageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto& rm = ui::CResourceManager::GetInstance();
         rm.SetResourcePath(DRAVIK_SKIN_DIR);
@@ -69,7 +70,7 @@ TEST_F(LanguageTest, FontTableIsRebuiltOnlyAroundTheLanguagesWithFacesOfTheirOwn
     const struct {
         int from, to;
         bool rebuild;
-    } cases[] = {{5, 7, false}, {0, 7, true}, {-1, 3, true}, {7, 2, true},
+    } cases[] = {{5, 7, false}, {0, 7, true},  {-1, 3, true}, {7, 2, true},
                  {7, 15, true}, {15, 4, true}, {1, 3, false}};
     for (const auto& c : cases)
         EXPECT_EQ(LanguageManager::FontTableRebuildNeeded(c.from, c.to), c.rebuild)

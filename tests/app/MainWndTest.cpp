@@ -231,7 +231,7 @@ TEST_F(MainWndTest, DpiFollowsTheMonitorOnDisplayChange) {
     EXPECT_EQ(wnd->GetPaintManager().GetDPI(), 144);
 }
 
-// Issue 27: WM_DPICHANGED with a huge DPI overflowed the window's size (UBSan) and broke the
+// WM_DPICHANGED with a huge DPI overflowed the window's size (UBSan) and broke the
 // window's scale afterwards; a DPI no screen has is ignored.
 TEST_F(MainWndTest, DpiChangeOutOfRangeIsIgnored) {
     Start();
@@ -246,7 +246,7 @@ TEST_F(MainWndTest, DpiChangeOutOfRangeIsIgnored) {
     EXPECT_EQ(wnd->GetPaintManager().GetDPI(), 120);
 }
 
-// Issue 27: with a file where $XDG_DATA_HOME/Dravik belongs, profiles and the list were written
+// With a file where $XDG_DATA_HOME/Dravik belongs, profiles and the list were written
 // into the working directory without a word. Now nothing is written and the user is told once.
 TEST_F(MainWndTest, AFolderThatCannotBeMadeIsToldOnceAndNothingLandsInTheWorkingDirectory) {
     std::filesystem::create_directories(home.Path() / "data");

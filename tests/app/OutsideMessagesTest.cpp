@@ -1,4 +1,4 @@
-// Issue 27: messages from another process (the instance socket) are an allow-list of messages
+// Messages from another process (the instance socket) are an allow-list of messages
 // whose parameters are plain values, each range-checked; everything else is dropped and traced.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,9 @@
 #include "ui/Messages.h"
 
 using namespace dravik;
+using dravik::test::Slurp;
 using dravik::test::TempDir;
+using dravik::test::WaitFor;
 
 namespace {
 
@@ -91,22 +93,6 @@ TEST_F(OutsideMessagesTest, OnlyListedNamesWithParametersInRange) {
     EXPECT_TRUE(AdmitOutsideMessage(Named("dravik", 0, 1)));
     EXPECT_FALSE(AdmitOutsideMessage(Named("Game_Start", 0, 21)));
     EXPECT_FALSE(AdmitOutsideMessage(Named("Game_Start", 3, 1)));
-}
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool WaitFor(auto condition, int timeoutMs = 5000) {
-    for (int i = 0; i < timeoutMs / 10; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
 }
 
 // The program itself: a packet that posts 0x479 with a pointer-like lParam crashed it (SIGSEGV),

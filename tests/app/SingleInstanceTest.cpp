@@ -10,22 +10,6 @@
 using namespace dravik::test;
 
 namespace {
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool WaitFor(auto condition, int timeoutMs = 5000) {
-    for (int i = 0; i < timeoutMs / 10; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
 bool HasInstanceSocket(const std::filesystem::path& folder) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec))

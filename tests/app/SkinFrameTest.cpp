@@ -156,7 +156,8 @@ TEST_F(SkinFrameTest, PresetImageIsPublishedPaintedAndKept) {
     EXPECT_EQ(ReadText(ini), "[SKINIMAGE]\r\nFLAGS=1\r\nIMAGE=skin/dusk.png\r\n");
     // The window shows the picture: its pixel where no page draws is the image's pixel there.
     const Pixel shown = Screen(0.03, 0.9);
-    const Pixel drawn = PixelOf(std::filesystem::path(DRAVIK_SKIN_DIR) / "skin/dusk.png", 0.03, 0.9);
+    const Pixel drawn =
+        PixelOf(std::filesystem::path(DRAVIK_SKIN_DIR) / "skin/dusk.png", 0.03, 0.9);
     EXPECT_TRUE(Near(shown, drawn, 10)) << shown.r << "," << shown.g << "," << shown.b << " vs "
                                         << drawn.r << "," << drawn.g << "," << drawn.b;
 

@@ -102,7 +102,7 @@ TEST(MacroRowsTest, DelayTextsClampToTheDelayRange) {
     EXPECT_EQ(ParseDelayText("12a"), 0);
 }
 
-// Issue 27: a move distance of 300 was stored as 44 (its low byte).
+// A move distance of 300 was stored as 44 (its low byte).
 TEST(MacroRowsTest, MoveDistancesClampNeverWrap) {
     EXPECT_EQ(ParseMoveDistance(""), 0);
     EXPECT_EQ(ParseMoveDistance("12"), 12);

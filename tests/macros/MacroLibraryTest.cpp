@@ -72,7 +72,7 @@ TEST_F(MacroLibraryTest, MacrosRoundTripWithTheirNamesEventsAndStringDelays) {
     EXPECT_EQ(file["Events"][2]["Type"].asInt(), 4);
 }
 
-// Issue 27: a raw NUL (or any control byte) in an imported file was copied into the library as
+// A raw NUL (or any control byte) in an imported file was copied into the library as
 // invalid JSON; what is stored is always valid JSON with every character escaped.
 TEST_F(MacroLibraryTest, ImportStoresValidJsonWhateverBytesTheFileHeld) {
     CMacroLibrary lib(dir.Path());
@@ -283,7 +283,7 @@ TEST_F(MacroLibraryTest, ImportChecksTheFileCopiesItAndNamesItAfterItsBaseName) 
     EXPECT_EQ(index, 1u);
     EXPECT_EQ(lib.Import(dir.Path() / "abc.mac"), CMacroLibrary::ImportResult::Done);
     EXPECT_EQ(lib.Names(), (std::vector<std::string>{"ABC", "abc(2)", "abc(2)(3)"}));
-    // Stored written anew from the events read (issue 27: never the raw bytes), under the
+    // Stored written anew from the events read (never the raw bytes), under the
     // library's name and identifier for it.
     const std::string stored = Slurp(MacroFilePath(dir.Path(), lib.Entries()[1].guid));
     const Json::Value storedDoc = platform::ParseJsonText(stored);
@@ -310,7 +310,7 @@ TEST_F(MacroLibraryTest, ImportChecksTheFileCopiesItAndNamesItAfterItsBaseName) 
         R"({"Events":[{"Type":"10","Button":4,"Action":"down","Delay":"0"}]})",
         R"({"Events":[{"Type":10,"Button":4,"Action":"down","Delay":"12a"}]})",
         R"({"Events":[{"Type":0,"Button":4,"Action":"down","Delay":"1"}]})",
-        // Issue 27: no events at all (a profile, say) or an empty list is no macro.
+        // No events at all (a profile, say) or an empty list is no macro.
         R"({})",
         R"({"Events":[]})",
         R"({"Events":null})",

@@ -1,4 +1,4 @@
-// Issue 27, files: nothing is written relative to the working directory, the atomic writer's
+// Files: nothing is written relative to the working directory, the atomic writer's
 // temporary file is unique and never follows a link or waits on a FIFO, reads of user files
 // refuse FIFOs and devices without blocking, stale temporary files are removed, and the /tmp
 // runtime fallback is used only when it is ours with mode 0700.

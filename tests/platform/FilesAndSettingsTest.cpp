@@ -74,7 +74,7 @@ TEST(JsonFile, AFailedWriteToTheSamePathKeepsTheOldBytesAndLeavesNoTemporaryFile
     namespace fs = std::filesystem;
     const std::string oldBytes = "old bytes\r\n";
     const std::string newBytes(4096, 'n');
-    // (Issue 27: the temporary file's name is unique and made exclusively, so what lies at the
+    // (the temporary file's name is unique and made exclusively, so what lies at the
     // old fixed name "<file>.tmp" — a folder, a link to a device — no longer makes a write fail;
     // FileSafetyTest shows that it is left alone.)
     enum class Setup { FileSizeLimit, TargetIsAFolder };

@@ -73,7 +73,7 @@ TEST_F(ProfileListTest, FirstStartMakesOneProfileFromTheDefaultDocument) {
     EXPECT_EQ(l["profilelist"][0]["profilelinkmame"].asString(), "");
 }
 
-// Issue 27: a failed write of ProfileList.ini was silent; rename and add looked successful and
+// A failed write of ProfileList.ini was silent; rename and add looked successful and
 // were gone after a restart. Now each operation says so and leaves the list as the disk has it.
 TEST_F(ProfileListTest, FailedListWritesChangeNothingAndSaySo) {
     list_.Load();
@@ -327,7 +327,7 @@ TEST(ProfileNameTest, TypedNamesAndShownNames) {
     EXPECT_EQ(ShownProfileName("游戏"), "游戏");
 }
 
-// Issue 27: out-of-range values of an imported profile reached the device (mode 11 of 10,
+// Out-of-range values of an imported profile reached the device (mode 11 of 10,
 // brightness 7, speed 9, red 300, DPI codes -5 and 2^40, colour 999, enable flag 7, active stage
 // 250 of 7). Every value is brought into its range at import, and the import says so.
 TEST_F(ProfileListTest, ImportedValuesAreBroughtIntoTheirRanges) {
@@ -376,7 +376,7 @@ TEST_F(ProfileListTest, ImportedValuesAreBroughtIntoTheirRanges) {
     EXPECT_EQ(clean, in.document);
 }
 
-// Issue 27: a repaired (broken -> default) profile lost "profilename" and "profileUUID", so its
+// A repaired (broken -> default) profile lost "profilename" and "profileUUID", so its
 // export could not be imported back.
 TEST_F(ProfileListTest, ARepairedProfileKeepsItsNameAndIdentifier) {
     list_.Load();

@@ -6,12 +6,33 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace dravik::test {
+
+// A file's whole content ("" when it cannot be read).
+inline std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Polls condition every 10 ms for up to timeoutMs; its last answer.
+inline bool WaitFor(auto condition, int timeoutMs = 5000) {
+    for (int i = 0; i < timeoutMs / 10; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
 
 inline std::string ProgramPath() {
     const char* dir = std::getenv("DRAVIK_BIN_DIR");
