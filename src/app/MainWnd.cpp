@@ -141,8 +141,12 @@ void CMainWnd::BuildRoutes() {
     c.Exact("control_light_status", "main window",
             [this](ui::TNotifyUI&, int) { ToggleLightControl(); });
     c.Exact("minbtn", "main window", [this](ui::TNotifyUI&, int) { SetMinimized(true); });
-    c.Exact("maxbtn", "main window", [this](ui::TNotifyUI&, int) { SetMinimized(false); });
-    c.Exact("restorebtn", "main window", [this](ui::TNotifyUI&, int) { SetMinimized(false); });
+    c.Exact("maxbtn", "main window", [this](ui::TNotifyUI&, int) {
+        ui::SendMessage(GetHWND(), ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
+    });
+    c.Exact("restorebtn", "main window", [this](ui::TNotifyUI&, int) {
+        ui::SendMessage(GetHWND(), ui::WM_SYSCOMMAND, ui::SC_RESTORE);
+    });
     c.Exact("skinbtn", "skin frame", [this](ui::TNotifyUI&, int) { OpenSkinFrame(); });
     c.Exact("setbtn", "settings window", [this](ui::TNotifyUI&, int) { OpenSettings(false); });
     c.Exact("default_btn", "profile list");
@@ -450,18 +454,55 @@ void CMainWnd::RestoreAndActivate() {
     SetTopmost(false);
 }
 
+ui::Size MainWindowSize(int dpi, ui::Size monitor, ui::Size current, int currentDpi) {
+    auto fit = [&](ui::Size s) {
+        return ui::Size{std::min(s.cx, monitor.cx), std::min(s.cy, monitor.cy)};
+    };
+    const ui::Size minimum = fit({kMainMinSize.cx * dpi / 96, kMainMinSize.cy * dpi / 96});
+    ui::Size size{kMainDefaultSize.cx * dpi / 96, kMainDefaultSize.cy * dpi / 96};
+    if (current.cx > 0 && current.cy > 0 && currentDpi > 0)
+        size = {current.cx * dpi / currentDpi, current.cy * dpi / currentDpi};
+    size = fit(size);
+    return {std::max(size.cx, minimum.cx), std::max(size.cy, minimum.cy)};
+}
+
 void CMainWnd::DpiSetup() {
     const bool wasShown = IsVisible() && !IsMinimized();
     if (!wasShown)
         SetMinimized(false);
     const ui::Rect monitor = ui::MonitorRectOf(GetHWND());  // the monitor the window is on
-    dpi_ = DpiForMonitor({monitor.Width(), monitor.Height()});
+    const ui::Size screen{monitor.Width(), monitor.Height()};
+    const int oldDpi = pm_.GetDPI();
+    dpi_ = DpiForMonitor(screen);
+    if (IsMaximized() && dpi_ == oldDpi) {
+        ShowWindow(wasShown, false);  // a maximised window keeps the desktop's size
+        return;
+    }
+    SetMaximized(false);
+    // The first time at the default size; later at the size the user gave it, in skin units,
+    // so that a resized window stays as the user left it.
+    const ui::Rect before = GetWindowRect();
+    const bool keep = sizedOnce_;
+    sizedOnce_ = true;
+    SetMinSize({});
     ui::CPaintManagerUI::SetAllDPI(96);
-    ResizeClient(1000, 640);
+    ResizeClient(kMainDefaultSize.cx, kMainDefaultSize.cy);
     ui::CPaintManagerUI::SetAllDPI(dpi_);
-    ResizeClient(1000 * dpi_ / 96, 640 * dpi_ / 96);
+    const ui::Size size = MainWindowSize(
+        dpi_, screen, keep ? ui::Size{before.Width(), before.Height()} : ui::Size{}, oldDpi);
+    ResizeClient(size.cx, size.cy);
+    SetMinSize({std::min(kMainMinSize.cx * dpi_ / 96, screen.cx),
+                std::min(kMainMinSize.cy * dpi_ / 96, screen.cy)});
     CenterWindow();
     ShowWindow(wasShown, false);
+}
+
+void CMainWnd::ShowMaximizeState() {
+    // One of the two buttons at a time: maximise, or give the window back its own size.
+    if (titleButtons_[kMax])
+        titleButtons_[kMax]->SetVisible(!IsMaximized());
+    if (titleButtons_[kRestore])
+        titleButtons_[kRestore]->SetVisible(IsMaximized());
 }
 
 bool CMainWnd::HideToTray() {
@@ -806,6 +847,10 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             platform::Trace("显示器分辨率发生变化");
             displayChanged_ = true;
             DpiSetup();
+            return 0;
+        case ui::WM_SIZE:
+            ShowMaximizeState();
+            handled = false;
             return 0;
         case ui::WM_KEYDOWN:
         case 0x0104:  // WM_SYSKEYDOWN

@@ -50,6 +50,14 @@ inline constexpr uint64_t kMaxWindowDpi = 480;
 inline constexpr uint64_t kPbtApmSuspend = 4;
 inline constexpr uint64_t kPbtApmResumeAutomatic = 18;
 inline constexpr uint32_t kTimerDpiSetup = 1011;
+// The main window's first size and the smallest a user can make it, at 96 DPI: the smallest
+// fits a 1366 x 768 screen with a panel of up to 200 pixels.
+inline constexpr ui::Size kMainDefaultSize{1000, 640};
+inline constexpr ui::Size kMainMinSize{1000, 560};
+// The size the DPI set-up gives the main window on a monitor of that size: the default, or the
+// current size taken from currentDpi to dpi; never above the monitor, never below the minimum
+// (which is itself cut to the monitor).
+ui::Size MainWindowSize(int dpi, ui::Size monitor, ui::Size current, int currentDpi);
 inline constexpr uint32_t kTimerTrayMenu = 1032;
 inline constexpr uint32_t kTimerProfileSwitch = 1055;
 inline constexpr uint32_t kTimerGameModeEnd = 1066;
@@ -88,6 +96,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // Shows the window from hidden, minimised or tray state and brings it to the front.
     void RestoreAndActivate();
     void DpiSetup();
+    // The maximise or the restore button, as the window is.
+    void ShowMaximizeState();
     void CloseChildWindows();
     // Hides the window to the tray when a desktop tray shows our icon (true); minimises it
     // otherwise (false), so that it can always be brought back.
@@ -169,6 +179,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     int windowHovered_ = 0;
     bool displayChanged_ = false;
     int dpi_ = 96;
+    bool sizedOnce_ = false;  // the first DPI set-up gives the default size, later ones keep it
     bool systemAwake_ = true;
     bool hookRunning_ = false;
     std::unique_ptr<CDeviceHook> hook_;

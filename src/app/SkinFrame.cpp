@@ -9,6 +9,7 @@
 #include "platform/Folders.h"
 #include "platform/Trace.h"
 #include "ui/Container.h"
+#include "ui/ResourceManager.h"
 
 namespace dravik {
 namespace {
@@ -63,8 +64,9 @@ void CSkinFrame::Open(ui::HWND owner, ui::CControlUI* anchor, int dpi) {
     if (OpenFrame())
         return;  // at most one frame
     auto* frame = new CSkinFrame(owner, anchor);
-    ui::HWND h = frame->Create(0, "skinframe", ui::WS_POPUP | ui::WS_VISIBLE,
-                               ui::WS_EX_TOOLWINDOW | ui::WS_EX_TOPMOST, 0, 0, 10, 10);
+    ui::HWND h = frame->Create(
+        0, ui::CResourceManager::GetInstance().GetTextOr("window_title_background", "Background"),
+        ui::WS_POPUP | ui::WS_VISIBLE, ui::WS_EX_TOOLWINDOW | ui::WS_EX_TOPMOST, 0, 0, 10, 10);
     if (!h) {
         delete frame;
         return;

@@ -290,7 +290,8 @@ int RunProgram(const std::vector<std::string>& args) {
         });
         if (!main->Create(0, platform::kProductIdentity,
                           ui::WS_POPUP | ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN |
-                              ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX,
+                              ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX |
+                              ui::WS_MAXIMIZEBOX | ui::WS_THICKFRAME,
                           0, 0, 0, 800, 572)) {
             delete main;
             return 0;

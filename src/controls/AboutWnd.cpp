@@ -4,6 +4,7 @@
 
 #include "controls/MsgWnd.h"
 #include "platform/BuildInfo.h"
+#include "ui/ResourceManager.h"
 
 namespace dravik {
 
@@ -11,8 +12,9 @@ void CAboutWnd::Open(ui::HWND owner, ui::HWND& heldHandle) {
     if (heldHandle && ui::IsWindow(heldHandle))
         return;  // one About window at a time
     auto* wnd = new CAboutWnd;
-    ui::HWND h = wnd->Create(owner, "  ", ui::WS_POPUP | ui::WS_VISIBLE, ui::WS_EX_TOOLWINDOW, 0, 0,
-                             800, 572);
+    ui::HWND h = wnd->Create(
+        owner, ui::CResourceManager::GetInstance().GetTextOr("window_title_about", "About Dravik"),
+        ui::WS_POPUP | ui::WS_VISIBLE, ui::WS_EX_TOOLWINDOW, 0, 0, 800, 572);
     if (!h || !wnd->GetPaintManager().GetRoot()) {
         if (h)
             wnd->DestroyWindow();

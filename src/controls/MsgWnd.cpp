@@ -41,8 +41,9 @@ int CMsgWnd::CheckedDpi(int dpi) {
 uint32_t CMsgWnd::ShowMessageBox(ui::HWND parent, const std::string& title, const std::string& text,
                                  int dpi, bool textIsResource, int buttonMode) {
     auto* wnd = new CMsgWnd;
-    if (!wnd->Create(parent, "msgwnd", ui::WS_POPUP | ui::WS_CLIPCHILDREN, ui::WS_EX_TOOLWINDOW, 0,
-                     0, 400, 200) ||
+    // The desktop shows the box under its own title, or the program's name.
+    if (!wnd->Create(parent, title.empty() ? std::string("Dravik") : title,
+                     ui::WS_POPUP | ui::WS_CLIPCHILDREN, ui::WS_EX_TOOLWINDOW, 0, 0, 400, 200) ||
         !wnd->GetPaintManager().GetRoot()) {
         if (wnd->GetHWND())
             wnd->DestroyWindow();  // deletes itself

@@ -130,8 +130,9 @@ void COrvaneMouseDevice::BindMousePage() {
 void COrvaneMouseDevice::SelectFunctionPage(int type) {
     COrvaneUSBDevice::SelectFunctionPage(type);
     // The function tabs choose the page: lighting and keys show the picture page; performance
-    // (4) and pointer (5) show the settings pages, whose own tabs appear only there.
-    const bool settings = type == 4 || type == 5;
+    // (4) shows the DPI and power pages, whose own tabs appear only there; pointer (5) has a
+    // page of its own, so that no two tabs lead to the same page.
+    const bool settings = type == 4;
     if (ui::CControlUI* row = Find(kSettingsOptions))
         row->SetVisible(settings);
     if (ui::CControlUI* pictureTab = Find(Numbered(kSettingsOption, 0)))
@@ -139,7 +140,7 @@ void COrvaneMouseDevice::SelectFunctionPage(int type) {
     if (type == 4) {
         SelectSettingsTab(kMousePerformancePage);
     } else if (type == 5) {
-        SelectSettingsTab(kMousePerformancePage + 1);
+        SelectSettingsTab(kMousePointerPage);
     } else {
         SelectSettingsTab(0);
         // Macros (3) and recoil (9) are pages of the function switch beside the picture; the

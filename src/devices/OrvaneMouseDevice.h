@@ -32,6 +32,7 @@ class CKeySetControlUI;
 inline constexpr uint16_t kNotifyMouseHit = 0x0403;
 inline constexpr uint32_t kPreviewStopBoundMs = 1000;
 inline constexpr int kMousePerformancePage = 1;  // page of "mouse_device_seting_layout"
+inline constexpr int kMousePointerPage = 3;      // the pointer tab's page there, without a tab
 inline constexpr int kMouseMacroPage = 1;        // pages of "device_function_switch"
 inline constexpr int kMouseRecoilPage = 4;
 inline constexpr int kMouseDefaultDpiMax = 255;  // slider range where the sensor fixes none

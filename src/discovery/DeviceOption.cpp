@@ -150,6 +150,19 @@ void CDeviceOptionUI::DoEvent(ui::TEventUI& event) {
         OnTimer(static_cast<uint32_t>(event.wParam));
         return;
     }
+    // The tab's name and the space around it select the tab as its icon does: a press there
+    // (the icon and the synchronisation check take their own presses) released on the tab.
+    if (event.type == ui::UIEvent::ButtonDown || event.type == ui::UIEvent::DblClick) {
+        pressedOnTab_ = true;
+        return;
+    }
+    if (event.type == ui::UIEvent::ButtonUp && pressedOnTab_) {
+        pressedOnTab_ = false;
+        ui::COptionUI* option = OptionButton();
+        if (option && pos_.Contains(event.ptMouse) && option->IsEffectivelyEnabled())
+            option->Activate();
+        return;
+    }
     CHorizontalLayoutUI::DoEvent(event);
 }
 

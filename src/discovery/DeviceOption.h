@@ -74,6 +74,7 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
     COrvaneUSBDevice* device_ = nullptr;
     ui::CControlUI* selectPanel_ = nullptr;
     ui::COptionUI* option_ = nullptr;
+    bool pressedOnTab_ = false;  // a press on the name waits for its release
     ui::COptionUI* synchro_ = nullptr;
     std::string synchroSelected_, synchroNormal_, selected_, normal_;
     int displayKind_ = 0;

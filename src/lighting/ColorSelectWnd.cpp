@@ -7,6 +7,7 @@
 #include "platform/Trace.h"
 #include "ui/BasicControls.h"
 #include "ui/ColorPalette.h"
+#include "ui/ResourceManager.h"
 
 namespace dravik::lighting {
 namespace {
@@ -43,8 +44,9 @@ CColorSelectWnd::Result CColorSelectWnd::Open(ui::HWND owner, int dpi, uint32_t 
     g_open = true;
     CColorSelectWnd wnd;
     wnd.SetInitialColor(initialColor);
-    if (!wnd.Create(owner, "PalletDialog", ui::WS_POPUP | ui::WS_CLIPCHILDREN, ui::WS_EX_TOOLWINDOW,
-                    0, 0, 800, 572) ||
+    if (!wnd.Create(owner,
+                    ui::CResourceManager::GetInstance().GetTextOr("window_title_colour", "Colour"),
+                    ui::WS_POPUP | ui::WS_CLIPCHILDREN, ui::WS_EX_TOOLWINDOW, 0, 0, 800, 572) ||
         !wnd.GetPaintManager().GetRoot()) {
         if (wnd.GetHWND())
             wnd.DestroyWindow();

@@ -184,7 +184,9 @@ void CDeviceProfileUI::ShowTabsForKind() {
             break;
         case 3:
         case 5:
-            hide({"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab"});
+            // The pad has lighting only: no other page would answer its "other" tab.
+            hide({"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab",
+                  "otherset_Op_tab"});
             break;
         case 4:
             hide({"cursor_Op_tab", "macro_Op_tab", "key_Op_tab"});

@@ -13,6 +13,7 @@
 #include "ui/Container.h"
 #include "ui/ListControls.h"
 #include "ui/PaintManager.h"
+#include "ui/Scrolling.h"
 
 namespace dravik::ui {
 namespace {
@@ -135,13 +136,24 @@ CControlUI* AutomationDriver::FindForQuery(const std::string& path) const {
     return found;
 }
 
-bool AutomationDriver::Aim(CControlUI* c, HWND& h, Rect& pos) const {
+std::optional<std::string> AutomationDriver::Aim(CControlUI* c, HWND& h, Rect& pos,
+                                                 Rect* shown) const {
+    Rect visible;
     RunOnUiThread([&] {
         LayoutAll();
         h = WindowOf(c);
+        // A user scrolls a control into view before pressing it; what no scrolling brings into
+        // the window cannot be pressed.
+        visible = ScrollIntoView(c);
         pos = c->GetPos();
     });
-    return h != 0;
+    if (!h)
+        return "control has no window";
+    if (visible.Empty())
+        return "control is not visible: it lies outside its window and no scrolling brings it in";
+    if (shown)
+        *shown = visible;
+    return std::nullopt;
 }
 
 HWND AutomationDriver::WindowOf(CControlUI* c) const {
@@ -159,10 +171,11 @@ HWND AutomationDriver::FocusWindow() const {
 std::optional<std::string> AutomationDriver::PressAtCentre(
     CControlUI* c, std::initializer_list<std::pair<uint32_t, uint64_t>> messages) {
     HWND h = 0;
-    Rect pos;
-    if (!Aim(c, h, pos))
-        return "control has no window";
-    Point p = pos.Center();
+    Rect pos, shown;
+    if (auto err = Aim(c, h, pos, &shown))
+        return err;
+    // The middle of what shows of it (all of it, unless it is taller than its view).
+    Point p = shown.Center();
     PostMouse(h, WM_MOUSEMOVE, p);
     for (const auto& [msg, buttons] : messages)
         PostMouse(h, msg, p, buttons);
@@ -186,8 +199,8 @@ std::optional<std::string> AutomationDriver::RightClick(CControlUI* c) {
 std::optional<std::string> AutomationDriver::Drag(CControlUI* c, int x1, int y1, int x2, int y2) {
     HWND h = 0;
     Rect r;
-    if (!Aim(c, h, r))
-        return "control has no window";
+    if (auto err = Aim(c, h, r))
+        return err;
     Point a{r.left + x1, r.top + y1}, b{r.left + x2, r.top + y2};
     PostMouse(h, WM_MOUSEMOVE, a);
     PostMouse(h, WM_LBUTTONDOWN, a, 1);
@@ -200,8 +213,8 @@ std::optional<std::string> AutomationDriver::Drag(CControlUI* c, int x1, int y1,
 std::optional<std::string> AutomationDriver::Set(CControlUI* c, const std::string& value) {
     HWND h = 0;
     Rect pos;
-    if (!Aim(c, h, pos))
-        return "control has no window";
+    if (auto err = Aim(c, h, pos))
+        return err;
     CSliderUI* slider = nullptr;
     CEditUI* edit = nullptr;
     CColorPaletteUI* palette = nullptr;
@@ -280,13 +293,13 @@ std::optional<std::string> AutomationDriver::Locate(CControlUI* c, int index, Re
             return "no item " + std::to_string(index) + " in a list";
     }
     HWND h = 0;
-    Rect pos;
-    if (!Aim(target, h, pos))
-        return "control has no window";
+    Rect pos, shown;
+    if (auto err = Aim(target, h, pos, &shown))
+        return err;
     RunOnUiThread([&] {
         const CWindowWnd* w = WindowFromHandle(h);
         window = w ? w->GetWindowRect() : Rect{};
-        onScreen = pos.Offset(window.left, window.top);
+        onScreen = shown.Offset(window.left, window.top);
     });
     return std::nullopt;
 }
@@ -450,6 +463,16 @@ std::optional<std::string> AutomationDriver::PropertyOnUi(CControlUI* c,
         return c->GetToolTip();
     if (prop == "visible")
         return Shown(c) ? "true" : "false";
+    if (prop == "shown") {
+        // Visible and inside the window: not scrolled away, not cut off by the window.
+        LayoutAll();
+        return Shown(c) && !VisiblePart(c).Empty() ? "true" : "false";
+    }
+    if (prop == "width" || prop == "height") {
+        LayoutAll();
+        const Rect& r = c->GetPos();
+        return std::to_string(prop == "width" ? r.Width() : r.Height());
+    }
     if (prop == "enabled")
         return c->IsEffectivelyEnabled() ? "true" : "false";
     if (prop == "selected") {

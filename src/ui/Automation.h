@@ -32,12 +32,14 @@ class AutomationDriver {
     std::optional<std::string> Key(const std::string& key, const std::string& phase);
     std::optional<std::string> Button(const std::string& button, const std::string& phase);
 
-    // The control's rectangle on the screen, or that of item index of a list (scrolled into view
-    // first), and the rectangle of its window, for a test that drives real input through the
-    // display; error text when it has no window or no such item.
+    // The shown part of the control on the screen (scrolled into view first), or that of item
+    // index of a list, and the rectangle of its window, for a test that drives real input through
+    // the display; error text when it has no window or no such item.
     std::optional<std::string> Locate(CControlUI* c, int index, Rect& onScreen, Rect& window);
 
-    // text, visible, enabled, selected, value, count; nullopt when the property does not apply.
+    // text, visible, enabled, selected, value, count; shown (visible and at least partly inside
+    // its window, not scrolled away), width and height (window pixels); nullopt when the
+    // property does not apply.
     std::optional<std::string> Property(CControlUI* c, const std::string& prop) const;
 
     // Lets queued messages and notifications run. Works from the UI thread (it pumps) and from
@@ -48,7 +50,9 @@ class AutomationDriver {
     static void WaitMs(uint32_t ms);
 
   private:
-    bool Aim(CControlUI* c, HWND& h, Rect& pos) const;
+    // Lays the windows out, scrolls c into view and finds its window and rectangle (and the
+    // part of it that shows); error text when it has no window or cannot be brought into view.
+    std::optional<std::string> Aim(CControlUI* c, HWND& h, Rect& pos, Rect* shown = nullptr) const;
     // Moves the pointer to the control's centre and posts the button messages there.
     std::optional<std::string> PressAtCentre(
         CControlUI* c, std::initializer_list<std::pair<uint32_t, uint64_t>> messages);

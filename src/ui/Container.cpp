@@ -168,9 +168,11 @@ void CContainerUI::DoPaint(Painter& painter, const Rect& clip) {
 namespace {
 
 // Lays children along one axis: fixed sizes first, the rest shared by stretching children.
+// A scrolling layout starts offset pixels before the client's top and gives each stretching
+// child at least its natural height. Returns the length the children took.
 template <bool Vertical>
-void LayoutLine(CContainerUI& box, const std::vector<CControlUI*>& items, const Rect& client,
-                int childPadding, CPaintManagerUI* pm) {
+int LayoutLine(CContainerUI& box, const std::vector<CControlUI*>& items, const Rect& client,
+               int childPadding, CPaintManagerUI* pm, int offset = 0, bool natural = false) {
     auto scale = [&](int v) { return pm ? pm->Scale(v) : v; };
     auto along = [](Size s) { return Vertical ? s.cy : s.cx; };
     int avail = Vertical ? client.Height() : client.Width();
@@ -193,7 +195,8 @@ void LayoutLine(CContainerUI& box, const std::vector<CControlUI*>& items, const 
     if (visibleCount > 1)
         fixedTotal += scale(childPadding) * (visibleCount - 1);
     int share = stretchCount ? std::max(0, avail - fixedTotal) / stretchCount : 0;
-    int cursor = Vertical ? client.top : client.left;
+    const int start = (Vertical ? client.top : client.left) - offset;
+    int cursor = start;
     for (size_t i = 0; i < items.size(); ++i) {
         CControlUI* c = items[i];
         if (!c->IsVisible() || c->IsFloat())
@@ -204,6 +207,8 @@ void LayoutLine(CContainerUI& box, const std::vector<CControlUI*>& items, const 
             int mn = scale(Vertical ? c->GetMinHeight() : c->GetMinWidth());
             int mx = scale(Vertical ? c->GetMaxHeight() : c->GetMaxWidth());
             len = std::clamp(share, mn, std::max(mn, mx));
+            if (natural)
+                len = std::max(len, NaturalHeight(c));
         }
         int crossLen = Vertical ? est[i].cx : est[i].cy;
         Rect r;
@@ -224,18 +229,39 @@ void LayoutLine(CContainerUI& box, const std::vector<CControlUI*>& items, const 
         c->SetPos(r);
     }
     (void)box;
+    if (visibleCount > 0)
+        cursor -= scale(childPadding);
+    return cursor - start;
 }
 
 }  // namespace
 
 void* CVerticalLayoutUI::GetInterface(const std::string& name) {
+    if (name == "VScroll")
+        return scrollable_ ? static_cast<IVerticalScrollUI*>(this) : nullptr;
     return name == "VerticalLayout" ? this : CContainerUI::GetInterface(name);
 }
 
 void CVerticalLayoutUI::SetPos(const Rect& rc) {
     CControlUI::SetPos(rc);
     Rect client = ClientRect();
-    LayoutLine<true>(*this, items_, client, childPadding_, manager_);
+    if (!scrollable_) {
+        LayoutLine<true>(*this, items_, client, childPadding_, manager_);
+    } else {
+        // First as if everything fitted; when it does not, again beside the bar, at an offset
+        // kept within the new range (the window may have grown).
+        const int inset = ScaleValue(inset_.top) + ScaleValue(inset_.bottom);
+        int content = LayoutLine<true>(*this, items_, client, childPadding_, manager_, 0, true);
+        range_ = std::max(0, content + inset - pos_.Height());
+        if (range_ > 0) {
+            client.right -= ScaleValue(kScrollBarWidth);
+            content = LayoutLine<true>(*this, items_, client, childPadding_, manager_, 0, true);
+            range_ = std::max(0, content + inset - pos_.Height());
+        }
+        scroll_ = std::clamp(scroll_, 0, range_);
+        if (scroll_ > 0)
+            LayoutLine<true>(*this, items_, client, childPadding_, manager_, scroll_, true);
+    }
     for (CControlUI* c : items_)
         if (c->IsVisible() && c->IsFloat())
             PlaceFloat(c, client);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/Control.h"
+#include "ui/Scrolling.h"
 
 namespace dravik::ui {
 
@@ -55,11 +56,36 @@ class CContainerUI : public CControlUI {
     int childPadding_ = 0;
 };
 
-class CVerticalLayoutUI : public CContainerUI {
+// With vscrollbar="true" the layout scrolls: children keep at least their natural height
+// (NaturalHeight), what does not fit is reached with the wheel, PageUp/PageDown or the bar.
+class CVerticalLayoutUI : public CContainerUI, public IVerticalScrollUI {
   public:
     std::string GetClass() const override { return "VerticalLayoutUI"; }
     void* GetInterface(const std::string& name) override;
+    void SetAttribute(const std::string& name, const std::string& value) override;
     void SetPos(const Rect& rc) override;
+    void DoEvent(TEventUI& event) override;
+    CControlUI* FindControlAt(Point pt) override;
+    void DoPaint(Painter& painter, const Rect& clip) override;
+    bool IsScrollable() const { return scrollable_; }
+    void SetScrollable(bool on);
+
+    CControlUI* ScrollControl() override { return this; }
+    Rect ScrollViewRect() const override;
+    int ScrollOffset() const override { return scroll_; }
+    int ScrollRange() const override { return range_; }
+    void ScrollTo(int offset) override;
+
+  private:
+    ScrollBarGeometry Bar() const;
+    void SetBarState(ScrollBarState state);
+
+    bool scrollable_ = false;
+    int scroll_ = 0;
+    int range_ = 0;
+    ScrollBarState barState_ = ScrollBarState::Normal;
+    int dragFromY_ = 0;
+    int dragFromOffset_ = 0;
 };
 
 class CHorizontalLayoutUI : public CContainerUI {

@@ -32,6 +32,9 @@ class DisplayBackend {
     virtual void SetNativeTopmost(HWND /*hwnd*/, bool /*on*/) {}
     virtual void SetNativeMinimized(HWND /*hwnd*/, bool /*on*/) {}
     virtual void SetNativeCaption(HWND /*hwnd*/, const std::string& /*caption*/) {}
+    // False when there is no desktop to do it (the window then sizes itself).
+    virtual bool SetNativeMaximized(HWND /*hwnd*/, bool /*on*/) { return false; }
+    virtual void SetNativeMinSize(HWND /*hwnd*/, Size /*size*/) {}
 
     // Translates what arrived from the display into posted window messages. True when anything
     // arrived.

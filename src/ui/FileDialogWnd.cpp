@@ -92,7 +92,12 @@ std::optional<std::filesystem::path> CFileDialogWnd::Run(HWND owner, platform::F
     wnd->mode_ = mode;
     wnd->request_ = req;
     wnd->result_ = &result;
-    if (!wnd->Create(owner, "filedlg", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, 0, 0, 640,
+    const std::string caption =
+        !req.title.empty() ? req.title
+        : mode == platform::FileDialogMode::Save
+            ? CResourceManager::GetInstance().GetTextOr("window_title_file_save", "Save a file")
+            : CResourceManager::GetInstance().GetTextOr("window_title_file_open", "Open a file");
+    if (!wnd->Create(owner, caption, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, 0, 0, 640,
                      460) ||
         !wnd->GetPaintManager().GetRoot()) {
         if (wnd->GetHWND())

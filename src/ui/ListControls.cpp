@@ -145,6 +145,8 @@ void CScrollBarUI::SetScrollPos(int pos) {
 void* CListUI::GetInterface(const std::string& name) {
     if (name == "List" || name == "IListOwner")
         return this;
+    if (name == "VScroll")
+        return static_cast<IVerticalScrollUI*>(this);
     return CVerticalLayoutUI::GetInterface(name);
 }
 
@@ -226,14 +228,9 @@ CControlUI* CListUI::FindControlAt(Point pt) {
 
 void CListUI::DoPaint(Painter& painter, const Rect& clip) {
     CVerticalLayoutUI::DoPaint(painter, clip);
-    if (scrollRange_ > 0) {
-        Rect client = ClientRect();
-        int trackH = client.Height();
-        int thumbH = std::max(ScaleValue(16), trackH * trackH / std::max(1, contentHeight_));
-        int thumbTop = client.top + (trackH - thumbH) * scroll_ / scrollRange_;
-        painter.FillRect({client.right - ScaleValue(6), thumbTop, client.right, thumbTop + thumbH},
-                         0xFFB0B0B0);
-    }
+    if (scrollRange_ > 0)
+        PaintScrollBar(painter, ScrollBarFor(ClientRect(), scroll_, scrollRange_, ScaleValue(8)),
+                       ScrollBarState::Normal);
 }
 
 bool CListUI::SelectItem(int index, bool /*takeFocus*/, bool notify) {
@@ -281,6 +278,12 @@ void CComboUI::DoEvent(TEventUI& event) {
         return;
     }
     if (event.type == UIEvent::ScrollWheel) {
+        // Only a combo the user is working with turns with the wheel: one the pointer merely
+        // passes while the page scrolls stays as it is (its every change goes to the device).
+        if (!manager_ || manager_->GetFocus() != this) {
+            CContainerUI::DoEvent(event);
+            return;
+        }
         int delta = static_cast<int16_t>((event.wParam >> 16) & 0xFFFF);
         int next = curSel_ + (delta < 0 ? 1 : -1);
         if (next >= 0 && next < GetCount())

@@ -88,6 +88,10 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
     int GetScrollPos() const { return scroll_; }
     int GetScrollRange() const { return scrollRange_; }
     void SetScrollPos(int pos);
+    Rect ScrollViewRect() const override { return ClientRect(); }
+    int ScrollOffset() const override { return scroll_; }
+    int ScrollRange() const override { return scrollRange_; }
+    void ScrollTo(int offset) override { SetScrollPos(offset); }
     bool HasScrollBar() const { return scrollRange_ > 0; }
 
   private:

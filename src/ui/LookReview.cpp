@@ -6,6 +6,7 @@
 #include "ui/Control.h"
 #include "ui/ImageString.h"
 #include "ui/PaintManager.h"
+#include "ui/Scrolling.h"
 
 namespace dravik::ui {
 namespace {
@@ -57,6 +58,40 @@ class ReviewingPainter : public CairoPainter {
     std::vector<std::string>& findings_;
 };
 
+// The controls a user works with.
+bool TakesInput(CControlUI* c) {
+    for (const char* kind : {"Button", "Edit", "Slider", "Combo", "List"})
+        if (c->GetInterface(kind))
+            return true;
+    return false;
+}
+
+// A control a user works with that the window cuts: part of it lies outside the window or
+// outside a box that does not scroll, so no scrolling brings it whole into view.
+void ReviewReach(CControlUI* root, std::vector<std::string>& findings) {
+    root->FindFirst([&](CControlUI* c) {
+        if (!c->IsEffectivelyVisible() || !TakesInput(c))
+            return false;
+        const Rect& pos = c->GetPos();
+        const std::string name = c->GetName().empty() ? c->GetClass() : c->GetName();
+        if (pos.Empty()) {
+            findings.push_back("control " + name + " has no room: " + std::to_string(pos.Width()) +
+                               " x " + std::to_string(pos.Height()) + " px");
+            return false;
+        }
+        if (ScrollingAncestor(c))
+            return false;  // what a view scrolls is reached by scrolling
+        const Rect shown = VisiblePart(c);
+        if (shown == pos)
+            return false;
+        findings.push_back("control " + name +
+                           " is cut off by its window: " + std::to_string(shown.Width()) + " x " +
+                           std::to_string(shown.Height()) + " of " + std::to_string(pos.Width()) +
+                           " x " + std::to_string(pos.Height()) + " px show");
+        return false;
+    });
+}
+
 }  // namespace
 
 std::vector<std::string> ReviewLook(CPaintManagerUI& manager) {
@@ -74,6 +109,7 @@ std::vector<std::string> ReviewLook(CPaintManagerUI& manager) {
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+    ReviewReach(root, findings);
     return findings;
 }
 

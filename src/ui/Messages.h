@@ -40,6 +40,7 @@ inline constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
 inline constexpr uint32_t WM_DPICHANGED = 0x02E0;
 inline constexpr uint32_t WM_USER = 0x0400;
 
+inline constexpr uint64_t SIZE_MAXIMIZED = 2;  // WM_SIZE wParam
 inline constexpr uint64_t SC_MINIMIZE = 0xF020;
 inline constexpr uint64_t SC_MAXIMIZE = 0xF030;
 inline constexpr uint64_t SC_RESTORE = 0xF120;
@@ -57,6 +58,8 @@ inline constexpr uint32_t WS_CLIPCHILDREN = 0x02000000u;
 inline constexpr uint32_t WS_CAPTION = 0x00C00000u;
 inline constexpr uint32_t WS_SYSMENU = 0x00080000u;
 inline constexpr uint32_t WS_MINIMIZEBOX = 0x00020000u;
+inline constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000u;
+inline constexpr uint32_t WS_THICKFRAME = 0x00040000u;  // the user can resize the window
 inline constexpr uint32_t WS_EX_TOPMOST = 0x00000008u;
 inline constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080u;
 

@@ -256,6 +256,7 @@ void CPaintManagerUI::SetHot(CControlUI* control, Point pt) {
 }
 
 void CPaintManagerUI::HandleMouse(UIEvent type, Point pt, uint64_t wParam) {
+    lastPointer_ = pt;
     TEventUI e;
     e.type = type;
     e.ptMouse = pt;
@@ -305,8 +306,15 @@ void CPaintManagerUI::HandleMouse(UIEvent type, Point pt, uint64_t wParam) {
         }
         case UIEvent::ScrollWheel: {
             CControlUI* c = FindControl(pt);
-            if (!c || !c->IsEffectivelyEnabled())
+            if (!c)
                 return;
+            if (!c->IsEffectivelyEnabled()) {
+                // A dimmed row still scrolls the page it sits in.
+                IVerticalScrollUI* s = ScrollingAncestor(c);
+                if (!s || !s->ScrollControl()->IsEffectivelyEnabled())
+                    return;
+                c = s->ScrollControl();
+            }
             e.pSender = c;
             c->DoEvent(e);
             return;
@@ -379,6 +387,12 @@ bool CPaintManagerUI::MessageHandler(uint32_t msg, uint64_t wParam, int64_t lPar
             }
             return false;
         case WM_KEYDOWN:
+            if ((wParam == kVkPageUp || wParam == kVkPageDown) && enabledWindow) {
+                if (IVerticalScrollUI* s = PageScrollTarget())
+                    ScrollByPage(s, wParam == kVkPageDown ? 1 : -1);
+                return false;
+            }
+            [[fallthrough]];
         case WM_KEYUP:
         case WM_CHAR: {
             if (!focus_ || !enabledWindow || !focus_->IsEffectivelyEnabled())
@@ -396,6 +410,29 @@ bool CPaintManagerUI::MessageHandler(uint32_t msg, uint64_t wParam, int64_t lPar
         default:
             return false;
     }
+}
+
+IVerticalScrollUI* CPaintManagerUI::PageScrollTarget() const {
+    // The view holding the focus, else the one under the pointer, else the first one shown.
+    if (focus_ && focus_->IsEffectivelyVisible()) {
+        if (IVerticalScrollUI* s = AsVerticalScroll(focus_); s && s->ScrollRange() > 0)
+            return s;
+        if (IVerticalScrollUI* s = ScrollingAncestor(focus_))
+            return s;
+    }
+    if (CControlUI* under = FindControl(lastPointer_)) {
+        if (IVerticalScrollUI* s = AsVerticalScroll(under); s && s->ScrollRange() > 0)
+            return s;
+        if (IVerticalScrollUI* s = ScrollingAncestor(under))
+            return s;
+    }
+    if (!root_)
+        return nullptr;
+    CControlUI* first = root_->FindFirst([](CControlUI* c) {
+        IVerticalScrollUI* s = AsVerticalScroll(c);
+        return s && s->ScrollRange() > 0 && c->IsEffectivelyVisible();
+    });
+    return AsVerticalScroll(first);
 }
 
 void CPaintManagerUI::SetDPI(int dpi) {

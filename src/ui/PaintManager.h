@@ -13,6 +13,7 @@
 #include "ui/Control.h"
 #include "ui/Events.h"
 #include "ui/Messages.h"
+#include "ui/Scrolling.h"
 
 namespace dravik::ui {
 
@@ -120,6 +121,9 @@ class CPaintManagerUI {
 
   private:
     void HandleMouse(UIEvent type, Point pt, uint64_t wParam);
+    // Where PageUp and PageDown go.
+    IVerticalScrollUI* PageScrollTarget() const;
+    static constexpr uint64_t kVkPageUp = 0x21, kVkPageDown = 0x22;
     void SetHot(CControlUI* control, Point pt);
 
     CWindowWnd* window_ = nullptr;
@@ -143,6 +147,7 @@ class CPaintManagerUI {
     bool fullDirty_ = true;
     Rect invalid_;  // union of the partial marks while !fullDirty_
     Size client_;
+    Point lastPointer_;
     Rect caption_;
     std::map<int, FontInfo> fonts_;
 };

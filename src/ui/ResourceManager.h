@@ -45,6 +45,10 @@ class CResourceManager {
     bool LoadLanguage(const std::string& file);
     // The text for a key: the text query first, then the language; nullopt when neither has it.
     std::optional<std::string> GetText(const std::string& key) const;
+    // The text, or fallback when no language file has the key.
+    std::string GetTextOr(const std::string& key, const std::string& fallback) const {
+        return GetText(key).value_or(fallback);
+    }
     // Tells every window to re-show its resource texts.
     void ReloadText();
     void SetTextQueryInterface(IQueryControlText* query) { query_ = query; }

@@ -49,7 +49,7 @@ bool ParseNumber(const std::string& s, long& out) {
 
 // Truth values may be written true/false or 1/0.
 std::string Normalise(const std::string& prop, const std::string& v) {
-    if (prop == "visible" || prop == "enabled" || prop == "selected") {
+    if (prop == "visible" || prop == "enabled" || prop == "selected" || prop == "shown") {
         if (v == "1")
             return "true";
         if (v == "0")
@@ -132,8 +132,8 @@ Outcome ScriptRunner::Check(const std::vector<std::string>& w, bool wait) {
     if (w.size() < 4 || w.size() > (wait ? 5u : 4u))
         return Error(w[0] + " needs NAME PROP VALUE" + (wait ? " [MS]" : ""));
     const std::string& prop = w[2];
-    static const char* props[] = {"text",  "visible", "enabled", "selected",
-                                  "value", "count",   "tooltip"};
+    static const char* props[] = {"text",  "visible", "enabled", "selected", "value",
+                                  "count", "tooltip", "shown",   "width",    "height"};
     if (std::find(std::begin(props), std::end(props), prop) == std::end(props))
         return Error("unknown property " + prop);
     long timeout = 5000;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 #include <cairo.h>
 #include <poll.h>
 #include <pthread.h>
@@ -11,12 +12,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <shared_mutex>
+#include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Trace.h"
+#include "ui/AppIdentity.h"
 #include "ui/CairoPainter.h"
 #include "ui/Events.h"
 #include "ui/PaintManager.h"
@@ -35,6 +40,9 @@ std::atomic<uint64_t> callsOffUiThread{0};
 // The pointer must rest this long, within kHoverSlop pixels, for WM_MOUSEHOVER.
 constexpr uint64_t kHoverMs = 400;
 constexpr int kHoverSlop = 4;
+
+// Width of the resize grip along the edges of a resizable window, at 96 DPI.
+constexpr int kResizeGrip = 5;
 
 // Button and modifier flags of mouse messages.
 constexpr uint64_t MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8,
@@ -147,6 +155,7 @@ struct NativeWindow {
     bool fullPaint = true;
     bool mapped = false;
     bool activateWhenMapped = false;
+    bool resizable = false;
     // Geometry this program asked for and the desktop has not confirmed yet: the confirmations
     // of older requests must not undo a newer one.
     std::deque<Point> pendingMoves;
@@ -188,6 +197,8 @@ class SdlBackend final : public DisplayBackend {
             alive_ = false;
         }
         windows_.clear();
+        if (icon_)
+            SDL_FreeSurface(icon_);
         SDL_DelEventWatch(&SdlBackend::WatchPushes, this);
         x11::SetLostCallback(nullptr, nullptr);
         if (x11Display_)
@@ -213,6 +224,8 @@ class SdlBackend final : public DisplayBackend {
             flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
         if (w.IsTopmost())
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        if (w.GetStyle() & WS_THICKFRAME)
+            flags |= SDL_WINDOW_RESIZABLE;
         auto n = std::make_unique<NativeWindow>();
         n->hwnd = w.GetHWND();
         n->window = SDL_CreateWindow(w.GetCaption().c_str(), r.left, r.top, std::max(1, r.Width()),
@@ -221,6 +234,7 @@ class SdlBackend final : public DisplayBackend {
             platform::Trace("SDL window %u not created: %s", n->hwnd, SDL_GetError());
             return;
         }
+        GiveIdentity(n->window);
         n->renderer = SDL_CreateRenderer(n->window, -1, 0);
         if (!n->renderer)
             platform::Trace("SDL renderer for window %u not created: %s", n->hwnd, SDL_GetError());
@@ -229,6 +243,9 @@ class SdlBackend final : public DisplayBackend {
             SDL_SetWindowModalFor(n->window, owner->window);
         // Presses on the skin's caption move the window (the desktop does the moving).
         SDL_SetWindowHitTest(n->window, &SdlBackend::HitTest, this);
+        if (const Size m = w.GetMinSize(); m.cx > 0 || m.cy > 0)
+            SDL_SetWindowMinimumSize(n->window, std::max(1, m.cx), std::max(1, m.cy));
+        n->resizable = (flags & SDL_WINDOW_RESIZABLE) != 0;
         byId_[SDL_GetWindowID(n->window)] = n->hwnd;
         if (connectionFd_ < 0)
             FindConnection(n->window);
@@ -304,6 +321,25 @@ class SdlBackend final : public DisplayBackend {
             SDL_RestoreWindow(n->window);
             n->fullPaint = true;
         }
+    }
+
+    bool SetNativeMaximized(HWND hwnd, bool on) override {
+        CheckThread("SetNativeMaximized");
+        NativeWindow* n = Find(hwnd);
+        if (!n)
+            return false;
+        if (on)
+            SDL_MaximizeWindow(n->window);
+        else
+            SDL_RestoreWindow(n->window);
+        n->fullPaint = true;
+        return true;
+    }
+
+    void SetNativeMinSize(HWND hwnd, Size size) override {
+        CheckThread("SetNativeMinSize");
+        if (NativeWindow* n = Find(hwnd))
+            SDL_SetWindowMinimumSize(n->window, std::max(1, size.cx), std::max(1, size.cy));
     }
 
     void SetNativeCaption(HWND hwnd, const std::string& caption) override {
@@ -464,10 +500,69 @@ class SdlBackend final : public DisplayBackend {
         NativeWindow* n = backend->FindById(SDL_GetWindowID(window));
         if (!n)
             return SDL_HITTEST_NORMAL;
-        for (CPaintManagerUI* pm : CPaintManagerUI::AllManagers())
-            if (pm->GetPaintWindow() == n->hwnd)
-                return pm->IsCaptionAt({at->x, at->y}) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+        for (CPaintManagerUI* pm : CPaintManagerUI::AllManagers()) {
+            if (pm->GetPaintWindow() != n->hwnd)
+                continue;
+            // A resizable window without the desktop's frame has its own: a grip along each
+            // edge, wider at the corners.
+            const bool maximized = SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED;
+            if (n->resizable && !maximized) {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(window, &w, &h);
+                const SDL_HitTestResult edge = EdgeAt(*at, w, h, pm->Scale(kResizeGrip));
+                if (edge != SDL_HITTEST_NORMAL)
+                    return edge;
+            }
+            return pm->IsCaptionAt({at->x, at->y}) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+        }
         return SDL_HITTEST_NORMAL;
+    }
+
+    static SDL_HitTestResult EdgeAt(SDL_Point p, int w, int h, int grip) {
+        const int corner = grip * 3;
+        const bool left = p.x < grip, right = p.x >= w - grip, top = p.y < grip,
+                   bottom = p.y >= h - grip;
+        const bool nearLeft = p.x < corner, nearRight = p.x >= w - corner, nearTop = p.y < corner,
+                   nearBottom = p.y >= h - corner;
+        if ((top && nearLeft) || (left && nearTop))
+            return SDL_HITTEST_RESIZE_TOPLEFT;
+        if ((top && nearRight) || (right && nearTop))
+            return SDL_HITTEST_RESIZE_TOPRIGHT;
+        if ((bottom && nearLeft) || (left && nearBottom))
+            return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+        if ((bottom && nearRight) || (right && nearBottom))
+            return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+        if (top)
+            return SDL_HITTEST_RESIZE_TOP;
+        if (bottom)
+            return SDL_HITTEST_RESIZE_BOTTOM;
+        if (left)
+            return SDL_HITTEST_RESIZE_LEFT;
+        if (right)
+            return SDL_HITTEST_RESIZE_RIGHT;
+        return SDL_HITTEST_NORMAL;
+    }
+
+    // Before the window is first mapped: the class the desktop matches to our launcher (SDL
+    // would name it after the executable) and the application icon.
+    void GiveIdentity(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            std::string id = kAppId;
+            XClassHint hint{id.data(), id.data()};
+            XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
+        }
+        if (!iconLoaded_) {
+            iconLoaded_ = true;
+            iconPixels_ = AppIconPixels(kIconSize);
+            if (!iconPixels_.empty())
+                icon_ =
+                    SDL_CreateRGBSurfaceWithFormatFrom(iconPixels_.data(), kIconSize, kIconSize, 32,
+                                                       kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        }
+        if (icon_)
+            SDL_SetWindowIcon(window, icon_);
     }
 
     // Nothing is asked of SDL for a window once the display is gone.
@@ -618,10 +713,18 @@ class SdlBackend final : public DisplayBackend {
                 if (w)
                     w->OnDisplayMinimized(true);
                 break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                n->fullPaint = true;
+                if (w)
+                    w->OnDisplayMaximized(true);
+                break;
             case SDL_WINDOWEVENT_RESTORED:
                 n->fullPaint = true;
                 if (w) {
                     w->OnDisplayMinimized(false);
+                    // Back from the taskbar a maximised window is still maximised.
+                    w->OnDisplayMaximized((SDL_GetWindowFlags(n->window) & SDL_WINDOW_MAXIMIZED) !=
+                                          0);
                     PresentAgain(*n);
                 }
                 break;
@@ -779,6 +882,11 @@ class SdlBackend final : public DisplayBackend {
     bool alive_ = true;
     std::map<HWND, std::unique_ptr<NativeWindow>> windows_;
     std::map<uint32_t, HWND> byId_;
+    // The application icon, drawn once for every window.
+    static constexpr int kIconSize = 64;
+    bool iconLoaded_ = false;
+    std::vector<uint32_t> iconPixels_;
+    SDL_Surface* icon_ = nullptr;
 };
 
 }  // namespace
@@ -803,7 +911,17 @@ std::unique_ptr<DisplayBackend> CreateSdlBackend(std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     // ... straight into the window's own framebuffer, not through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The Wayland app id (and X11 class) SDL gives windows comes from these variables, read
+    // once when video starts; the user's own setting wins, and ours is not passed on to the
+    // processes the program starts.
+    std::vector<const char*> ours;
+    for (const char* name : {"SDL_VIDEO_WAYLAND_WMCLASS", "SDL_VIDEO_X11_WMCLASS"})
+        if (!std::getenv(name) && setenv(name, kAppId, 0) == 0)
+            ours.push_back(name);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    for (const char* name : ours)
+        unsetenv(name);
+    if (started != 0) {
         if (error)
             *error = SDL_GetError();
         SDL_Quit();

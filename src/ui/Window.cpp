@@ -585,6 +585,35 @@ void CWindowWnd::SetMinimized(bool on) {
         CurrentBackend().SetNativeMinimized(hwnd_, on);
 }
 
+void CWindowWnd::SetMaximized(bool on) {
+    if (maximized_ == on)
+        return;
+    maximized_ = on;
+    // A desktop reports the new size itself; without one the window takes the monitor's size
+    // and gives back its own when restored.
+    if (!hwnd_ || !CurrentBackend().SetNativeMaximized(hwnd_, on)) {
+        if (on) {
+            restoreRect_ = rect_;
+            const Rect m = MonitorRectOf(hwnd_);
+            MoveWindow(m.left, m.top, m.Width(), m.Height());
+        } else if (!restoreRect_.Empty()) {
+            MoveWindow(restoreRect_.left, restoreRect_.top, restoreRect_.Width(),
+                       restoreRect_.Height());
+        }
+    }
+    if (hwnd_)
+        HandleMessage(WM_SIZE, on ? SIZE_MAXIMIZED : 0, MakeLParam(rect_.Width(), rect_.Height()));
+}
+
+void CWindowWnd::SetMinSize(Size size) {
+    minSize_ = size;
+    if (hwnd_)
+        CurrentBackend().SetNativeMinSize(hwnd_, size);
+    if (rect_.Width() < size.cx || rect_.Height() < size.cy)
+        MoveWindow(rect_.left, rect_.top, std::max(rect_.Width(), size.cx),
+                   std::max(rect_.Height(), size.cy));
+}
+
 void CWindowWnd::SetTopmost(bool on) {
     if (topmost_ == on)
         return;
@@ -605,6 +634,13 @@ void CWindowWnd::OnDisplayMoved(const Rect& rect) {
 
 void CWindowWnd::OnDisplayMinimized(bool on) {
     minimized_ = on;
+}
+
+void CWindowWnd::OnDisplayMaximized(bool on) {
+    if (maximized_ == on)
+        return;
+    maximized_ = on;
+    HandleMessage(WM_SIZE, on ? SIZE_MAXIMIZED : 0, MakeLParam(rect_.Width(), rect_.Height()));
 }
 
 uint32_t CWindowWnd::ShowModal() {
@@ -636,7 +672,7 @@ void CWindowWnd::CenterWindow() {
 }
 
 void CWindowWnd::MoveWindow(int x, int y, int cx, int cy) {
-    Rect r{x, y, x + std::max(0, cx), y + std::max(0, cy)};
+    Rect r{x, y, x + std::max({0, cx, minSize_.cx}), y + std::max({0, cy, minSize_.cy})};
     if (hwnd_ && !(r == rect_))
         CurrentBackend().MoveNativeWindow(hwnd_, r);
     ApplyRect(r);
@@ -667,8 +703,18 @@ int64_t CWindowWnd::HandleMessage(uint32_t msg, uint64_t wParam, int64_t /*lPara
             case SC_MINIMIZE:
                 SetMinimized(true);
                 break;
-            case SC_RESTORE:
+            case SC_MAXIMIZE:
                 SetMinimized(false);
+                SetMaximized(true);
+                ShowWindow(true);
+                break;
+            case SC_RESTORE:
+                // From the taskbar a window comes back as it was; otherwise a maximised one
+                // goes back to its own size.
+                if (minimized_)
+                    SetMinimized(false);
+                else
+                    SetMaximized(false);
                 ShowWindow(true);
                 break;
             default:

@@ -39,6 +39,13 @@ class CWindowWnd {
     bool IsVisible() const { return visible_; }
     bool IsMinimized() const { return minimized_; }
     void SetMinimized(bool on);
+    // Maximised: the window fills the monitor's work area until restored.
+    bool IsMaximized() const { return maximized_; }
+    void SetMaximized(bool on);
+    // The smallest size the user can give a resizable (WS_THICKFRAME) window; the program's own
+    // moves keep to it too. {0, 0}: no limit.
+    void SetMinSize(Size size);
+    Size GetMinSize() const { return minSize_; }
     bool IsTopmost() const { return topmost_; }
     void SetTopmost(bool on);
     bool IsEnabled() const { return enabled_; }
@@ -58,6 +65,7 @@ class CWindowWnd {
     // minimised or restored it); the window takes the new state without asking the backend back.
     void OnDisplayMoved(const Rect& rect);
     void OnDisplayMinimized(bool on);
+    void OnDisplayMaximized(bool on);
 
     virtual std::string GetWindowClassName() const { return "Window"; }
     // Popup windows (menus, drop-downs) close when another window gets a button press.
@@ -80,6 +88,8 @@ class CWindowWnd {
     Rect rect_;
     bool visible_ = false;
     bool minimized_ = false;
+    bool maximized_ = false;
+    Size minSize_;
     bool topmost_ = false;
     bool enabled_ = true;
     bool closing_ = false;
@@ -87,6 +97,7 @@ class CWindowWnd {
     uint32_t modalResult_ = 0;
     uint32_t icon_ = 0;
     uint64_t zOrder_ = 0;
+    Rect restoreRect_;  // headless: where a maximised window goes back to
 };
 
 // Process-wide window and message functions.

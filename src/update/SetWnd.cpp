@@ -74,8 +74,9 @@ void CSetWnd::Open(OpenArgs args, ui::HWND& heldHandle) {
     const ui::HWND owner = args.owner;
     auto* wnd = new CSetWnd;
     wnd->args_ = std::move(args);
-    ui::HWND h = wnd->Create(owner, "SetWnd", ui::WS_POPUP | ui::WS_VISIBLE, ui::WS_EX_TOOLWINDOW,
-                             0, 0, kWidth, kHeight);
+    ui::HWND h = wnd->Create(
+        owner, ui::CResourceManager::GetInstance().GetTextOr("window_title_settings", "Settings"),
+        ui::WS_POPUP | ui::WS_VISIBLE, ui::WS_EX_TOOLWINDOW, 0, 0, kWidth, kHeight);
     if (!h || !wnd->GetPaintManager().GetRoot()) {
         if (h)
             wnd->DestroyWindow();  // deletes itself

@@ -293,6 +293,16 @@ TEST_F(MousePageTest, MirrorDpiPairAndSettingsTabs) {
     device->SelectFunctionPage(4);
     EXPECT_EQ(tabs->GetCurSel(), kMousePerformancePage);
     EXPECT_TRUE(C<ui::COptionUI>("mouse_device_seting_option_1")->IsSelected());
+    EXPECT_TRUE(C("mouse_option_layout")->IsVisible());
+    // The pointer tab has a page of its own, which none of the performance tabs shows.
+    device->SelectFunctionPage(5);
+    EXPECT_EQ(tabs->GetCurSel(), kMousePointerPage);
+    EXPECT_FALSE(C("mouse_option_layout")->IsVisible());
+    EXPECT_TRUE(C("pointer_speed_slider")->IsEffectivelyVisible());
+    EXPECT_FALSE(C("Anti_Shake_combo_timeSelect")->IsEffectivelyVisible());
+    device->SelectSettingsTab(2);
+    EXPECT_FALSE(C("pointer_speed_slider")->IsEffectivelyVisible());
+    EXPECT_TRUE(C("Anti_Shake_combo_timeSelect")->IsEffectivelyVisible());
 }
 
 }  // namespace

@@ -107,6 +107,28 @@ class ProgramOnDisplay : public ::testing::Test {
             fclose(programOutput);
     }
 
+    // Starts openbox on the test's display and waits until it manages the screen (it names itself
+    // on the root window). False with a failure or skip recorded when it cannot.
+    bool StartWindowManager() {
+        if (!OnPath("openbox")) {
+            [&] { DRAVIK_SKIP_OR_FAIL("openbox is not installed"); }();
+            return false;
+        }
+        if (!windowManager.Start({"openbox", "--sm-disable"}, {})) {
+            ADD_FAILURE() << "openbox did not start";
+            return false;
+        }
+        for (int i = 0; i < 100; ++i) {
+            std::string out;
+            RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out);
+            if (out.find("window id") != std::string::npos)
+                return true;
+            usleep(50000);
+        }
+        ADD_FAILURE() << "openbox did not come up";
+        return false;
+    }
+
     // The environment the program (and a second start of it) runs with.
     std::vector<std::string> ProgramEnvironment() const {
         std::vector<std::string> env;
@@ -114,6 +136,10 @@ class ProgramOnDisplay : public ::testing::Test {
             std::string v = *e;
             for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_", "DRAVIK_"})
                 if (v.rfind(drop, 0) == 0)
+                    v.clear();
+            // A variable the test sets itself replaces the inherited one (the first one wins).
+            for (const auto& own : extraEnvironment)
+                if (v.rfind(own.substr(0, own.find('=') + 1), 0) == 0)
                     v.clear();
             if (!v.empty())
                 env.push_back(v);
@@ -180,6 +206,7 @@ class ProgramOnDisplay : public ::testing::Test {
     int screenWidth = 1920, screenHeight = 1080;
     std::vector<std::string> extraEnvironment;
     XvfbServer server;
+    Background windowManager;
     fs::path home;
     pid_t pid = 0;
     FILE* programOutput = nullptr;

@@ -37,19 +37,8 @@ class RealInputStress : public ProgramOnDisplay {
         ProgramOnDisplay::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!OnPath("openbox"))
-            DRAVIK_SKIP_OR_FAIL("openbox is not installed");
-        ASSERT_TRUE(windowManager.Start({"openbox", "--sm-disable"}, {}));
-        // The window manager is up once it names itself on the root window.
-        bool up = false;
-        for (int i = 0; i < 100 && !up; ++i) {
-            std::string out;
-            RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out);
-            up = out.find("window id") != std::string::npos;
-            if (!up)
-                usleep(50000);
-        }
-        ASSERT_TRUE(up) << "openbox did not come up";
+        if (!StartWindowManager())
+            return;
         // A busy desktop: two processes that take a core each.
         for (auto* load : {&load1, &load2})
             ASSERT_TRUE(load->Start({"sh", "-c", "while :; do :; done"}, {}));
@@ -225,7 +214,7 @@ class RealInputStress : public ProgramOnDisplay {
         return "locate " + name + "\nwaitfor " + then + " 5000\n";
     }
 
-    Background windowManager, load1, load2;
+    Background load1, load2;
 };
 
 const std::string kReady =

@@ -1,8 +1,10 @@
 #!/bin/sh
-# The mouse page end to end: --demo=mouse with --sim-state, change a DPI stage, the polling rate
-# and the lift-off distance on the page, and find each change in the emulated mouse's settings
-# block written at exit (block 0 at the start of the profile space; byte offsets by hand: 11
-# polling rate, 82 lift-off, stage i at 14 + 9 i with its X code in bytes 2-3).
+# The mouse page end to end: --demo=mouse with --sim-state, change a DPI stage, the polling rate,
+# the lift-off distance, linear correction and ripple control on the page, and find each change
+# in the emulated mouse's settings block written at exit (block 0 at the start of the profile
+# space; byte offsets by hand: 11 polling rate, 82 lift-off, 83 linear correction, 84 ripple,
+# stage i at 14 + 9 i with its X code in bytes 2-3). The last two rows lie below the window's
+# edge: the script's clicks scroll them into view first, as a user does.
 set -eu
 dravik=$1
 home=$2
@@ -22,6 +24,12 @@ click polling_rate_option_1
 expect polling_rate_option_1 selected true
 click Silent_Altitude_option_1
 expect Silent_Altitude_option_1 selected true
+expect Ripple_option_1 shown false
+click Linear_Calibration_option_1
+expect Linear_Calibration_option_1 selected true
+click Ripple_option_1
+expect Ripple_option_1 selected true
+expect Ripple_option_1 shown true
 quit
 SCRIPT
 "$dravik" --headless --demo=mouse --sim-state state.json --script change.script
@@ -29,6 +37,8 @@ profile=$(sed -n 's/.*"profile" : "\([0-9a-f]*\)".*/\1/p' state.json | head -n 1
 byte() { printf '%s' "$profile" | cut -c $(($1 * 2 + 1))-$(($1 * 2 + 2)); }
 test "$(byte 11)" = 01
 test "$(byte 82)" = 01
+test "$(byte 83)" = 01
+test "$(byte 84)" = 01
 test "$(byte 25)$(byte 26)" = 1400
 # The next start reads the changed block back: the page shows it.
 cat > check.script <<'SCRIPT'
@@ -36,6 +46,8 @@ waitfor device_option_mouse visible true 5000
 waitfor polling_rate_option_1 selected true 5000
 expect DPI_edit_1 text 1300
 expect Silent_Altitude_option_1 selected true
+expect Linear_Calibration_option_1 selected true
+expect Ripple_option_1 selected true
 # Unplugged and plugged again: the profile and the page keep every value.
 unplug mouse
 waitfor device_option_mouse visible false 3000

@@ -1,8 +1,10 @@
 #!/bin/sh
 # The review of the look: takes a screenshot of every page and window of --demo in Chinese and
-# English at 96 and 144 DPI into OUT (build/screens/ by default), and has each screenshot reviewed
-# (DRAVIK_LOOK_REVIEW): a text without glyphs or cut off by its control, or an image that did not
-# load, fails the run and is listed. Open the PNGs to judge the rest.
+# English at 96 and 144 DPI into OUT (build/screens/ by default), the mouse's pages also with the
+# main window at its smallest size, and has each screenshot reviewed (DRAVIK_LOOK_REVIEW): a text
+# without glyphs or cut off by its control, an image that did not load, or a control that has no
+# room or that its window cuts where no scrolling reaches fails the run and is listed. Open the
+# PNGs to judge the rest.
 #   screens.sh PROGRAM HOME [OUT]
 set -u
 dravik=$1 home=$2
@@ -61,14 +63,48 @@ $(shot mouse-recoil)
 click system_Op_tab
 click mouse_device_seting_option_1
 $(shot mouse-performance)
+click Ripple_option_1
+$(shot mouse-performance-end)
 click mouse_device_seting_option_2
 $(shot mouse-power)
+click cursor_Op_tab
+$(shot mouse-pointer)
 click device_option_keyboard/device_select
 $(shot keyboard)
 click device_option_MousePad/device_select
 $(shot mousepad)
 click device_option_HD/device_select
 $(shot headset)" --demo
+        # At 96 DPI also on a screen only as high as the smallest window, which the main window
+        # then takes (a 144 DPI screen is higher than that window by its definition).
+        if [ "$dpi" = 96 ]; then
+            screen=1366x560
+            run small "waitfor device_option_mouse visible true 5000
+waitfor device_option_HD visible true 5000
+waitfor device_option_MousePad visible true 5000
+click device_option_mouse/device_select
+waitfor No_device_Link visible false 5000
+click deng_Op_tab
+$(shot small-mouse-main)
+click system_Op_tab
+click mouse_device_seting_option_1
+$(shot small-mouse-performance)
+click Ripple_option_1
+$(shot small-mouse-performance-end)
+click mouse_device_seting_option_2
+$(shot small-mouse-power)
+click cursor_Op_tab
+$(shot small-mouse-pointer)
+waitfor device_option_keyboard visible true 5000
+click device_option_keyboard/device_name
+expect device_option_keyboard/device_select selected true
+$(shot small-keyboard)
+click device_option_MousePad/device_name
+$(shot small-mousepad)
+click device_option_HD/device_name
+$(shot small-headset)" --demo
+            screen=1366x768
+        fi
         run settings "waitfor device_option_keyboard visible true 5000
 click setbtn
 waitfor device_update_list_info visible true 3000
