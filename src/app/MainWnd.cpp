@@ -43,6 +43,11 @@ const char* const kTitleButtonNames[9] = {"closebtn", "maxbtn",       "restorebt
                                           "cloudbtn", "smarteyesbtn", "setbtn"};
 enum TitleButton { kClose, kMax, kRestore, kMin, kSkin, kGameMode, kCloud, kSmartEyes, kSet };
 
+// Either Ctrl key, as the display reports it (VK_CONTROL) or a script names it (LCtrl, RCtrl).
+bool IsControlKey(uint64_t vk) {
+    return vk == ui::VK_CONTROL || vk == 0xA2 || vk == 0xA3;
+}
+
 bool Contains(const std::vector<uint32_t>& ids, uint32_t msg) {
     return msg != 0 && std::find(ids.begin(), ids.end(), msg) != ids.end();
 }
@@ -132,11 +137,8 @@ ui::CControlUI* CMainWnd::CreateControl(const std::string& tag) {
 
 void CMainWnd::BuildRoutes() {
     auto& c = clickRoutes_;
-    c.Exact("closebtn", "main window", [this](ui::TNotifyUI&, int) {
-        CloseChildWindows();
-        if (HideToTray())
-            SetPollingPausedAll(1);
-    });
+    c.Exact("closebtn", "main window", [this](ui::TNotifyUI&, int) { CloseByUser(); });
+    c.Exact("title", "main window", [this](ui::TNotifyUI&, int) { OpenAppMenu(); });
     c.Exact("nodevice_ok_btn", "main window", [this](ui::TNotifyUI&, int) { HideToTray(); });
     c.Exact("control_light_status", "main window",
             [this](ui::TNotifyUI&, int) { ToggleLightControl(); });
@@ -505,6 +507,33 @@ void CMainWnd::ShowMaximizeState() {
         titleButtons_[kRestore]->SetVisible(IsMaximized());
 }
 
+void CMainWnd::CloseByUser() {
+    CloseChildWindows();
+    if (tray_.HasDesktopTray()) {
+        if (hook_)
+            hook_->OnWindowActive(false);
+        ShowWindow(false);
+        SetPollingPausedAll(1);
+        return;
+    }
+    // Nothing could bring a hidden window back: closing ends the program, as the menu's "exit"
+    // does (every setting was saved when it was made).
+    platform::Trace("no tray on this desktop: closing the window quits\n");
+    Close(ui::IDOK);
+}
+
+void CMainWnd::OpenAppMenu() {
+    ui::CControlUI* title = pm_.FindControl("title");
+    if (!title)
+        return;
+    // The tray's menu (settings, about, exit), opened under the program's name.
+    const ui::Rect r = title->GetPos();
+    const ui::Rect w = GetWindowRect();
+    auto* menu = new ui::CMenuWnd;
+    menu->Init("menu.xml", {w.left + r.left, w.top + r.bottom}, &pm_,
+               ui::eMenuAlignment_Left | ui::eMenuAlignment_Top);
+}
+
 bool CMainWnd::HideToTray() {
     if (hook_)
         hook_->OnWindowActive(false);
@@ -718,6 +747,8 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
     }
     switch (msg) {
         case ui::WM_ACTIVATE:
+            if (!wParam)
+                ctrlHeld_ = false;  // its release goes to another window
             windowActive_ = wParam != 0;
             SetWindowActiveAll(windowActive_);
             if (hook_)
@@ -853,7 +884,28 @@ int64_t CMainWnd::HandleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lPa
             handled = false;
             return 0;
         case ui::WM_KEYDOWN:
+        case ui::WM_KEYUP:
+            // Ctrl+Q quits; every other key goes on to the controls (PageUp and PageDown
+            // scroll the page).
+            if (IsControlKey(wParam))
+                ctrlHeld_ = msg == ui::WM_KEYDOWN;
+            if (msg == ui::WM_KEYDOWN && wParam == 'Q' && ctrlHeld_) {
+                platform::Trace("Ctrl+Q: quit\n");
+                CloseChildWindows();
+                Close(ui::IDOK);
+                return 0;
+            }
+            handled = false;
+            return 0;
         case 0x0104:  // WM_SYSKEYDOWN
+            return 0;
+        case ui::WM_SYSCOMMAND:
+            // The desktop's close (its title bar, Alt+F4) does what the close button does.
+            if ((wParam & 0xFFF0) == ui::SC_CLOSE) {
+                CloseByUser();
+                return 0;
+            }
+            handled = false;
             return 0;
         case ui::WM_TIMER:
             if (wParam == kTimerDpiSetup || wParam == kTimerTrayMenu ||

@@ -102,6 +102,12 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // Hides the window to the tray when a desktop tray shows our icon (true); minimises it
     // otherwise (false), so that it can always be brought back.
     bool HideToTray();
+    // The close button and the desktop's close: to the tray where a tray shows our icon,
+    // otherwise the program ends.
+    void CloseByUser();
+    // The program's menu (settings, about, exit) under its name in the title bar, for desktops
+    // without a tray.
+    void OpenAppMenu();
     void ToggleTray();
     // The light-control toggle (broadcast) and the outside request (no broadcast).
     void ToggleLightControl();
@@ -179,7 +185,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     int windowHovered_ = 0;
     bool displayChanged_ = false;
     int dpi_ = 96;
-    bool sizedOnce_ = false;  // the first DPI set-up gives the default size, later ones keep it
+    bool sizedOnce_ = false;
+    bool ctrlHeld_ =
+        false;  // for Ctrl+Q  // the first DPI set-up gives the default size, later ones keep it
     bool systemAwake_ = true;
     bool hookRunning_ = false;
     std::unique_ptr<CDeviceHook> hook_;

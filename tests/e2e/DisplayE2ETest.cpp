@@ -1,6 +1,7 @@
-// The program on a real display: started under a private Xvfb, it shows its main window; a real
-// pointer click through the X server on the close button hides it, which the program's own
-// script sees; the script's screenshot of the window has the window's size and is not blank.
+// The program on a real display: started under a private Xvfb, it shows its main window; the
+// script's screenshot of the window has the window's size and is not blank; a real pointer click
+// through the X server on the close button ends the program (no tray here could bring a hidden
+// window back).
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -9,17 +10,16 @@
 using namespace dravik::test;
 namespace fs = std::filesystem;
 
-TEST_F(ProgramOnDisplay, RealClickOnTheCloseButtonHidesTheWindowAndTheScreenshotIsTheWindow) {
+TEST_F(ProgramOnDisplay, TheScreenshotIsTheWindowAndARealClickOnTheCloseButtonEndsTheProgram) {
     const fs::path shot = home / "main.png";
     Start(
         "message Dravik 0 1\n"
         "waitfor root visible true 10000\n"
-        "# the test clicks the close button through the X server\n"
-        "waitfor root visible false 30000\n"
-        "message Dravik 0 1\n"
-        "waitfor root visible true 5000\n"
         "screenshot " +
-        shot.string() + "\n");
+        shot.string() +
+        "\n"
+        "# the test clicks the close button through the X server: the program ends\n"
+        "wait 60000\n");
     XClient x(server.Display());
     ASSERT_TRUE(x.Ok());
     // The window shows and lays itself out after start (its DPI rule resizes and centres it: on
@@ -64,9 +64,10 @@ TEST_F(ProgramOnDisplay, RealClickOnTheCloseButtonHidesTheWindowAndTheScreenshot
             usleep(50000);
         }
     }
-    EXPECT_TRUE(hidden) << "clicks at" << aims << " did not hide the window";
+    EXPECT_TRUE(hidden) << "clicks at" << aims << " did not close the window";
     const auto size = geo.second;
     EXPECT_EQ(Finish(30), 0) << ReadFile(home / "trace.txt");
+    EXPECT_NE(ReadFile(home / "trace.txt").find("closing the window quits"), std::string::npos);
     EXPECT_NE(ReadFile(home / "trace.txt").find("display: SDL video driver x11"),
               std::string::npos);
 
@@ -92,95 +93,6 @@ TEST_F(ProgramOnDisplay, HeadlessOptionKeepsTheWindowsOffTheDisplay) {
     ASSERT_NE(trace.find("软件标示："), std::string::npos) << "no trace written";
     EXPECT_EQ(trace.find("display: SDL"), std::string::npos);
 }
-
-namespace {
-
-// The desktop's own tray programs from Debian on a private session bus: the watcher
-// (status-notifier-watcher), a standalone tray host at the bottom of the screen
-// (gtk-sni-tray-standalone) and the watcher's command-line client (sni-cl-tool).
-class ProgramWithTray : public ProgramOnDisplay {
-  protected:
-    void SetUp() override {
-        ProgramOnDisplay::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        for (const char* program : {"dbus-daemon", "gdbus", "status-notifier-watcher",
-                                    "gtk-sni-tray-standalone", "sni-cl-tool"})
-            if (!OnPath(program))
-                DRAVIK_SKIP_OR_FAIL(std::string(program) + " is not installed");
-        std::string address;
-        ASSERT_TRUE(
-            bus.Start({"dbus-daemon", "--session", "--nofork", "--print-address=3"}, {}, &address));
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    }
-    void TearDown() override {
-        ProgramOnDisplay::TearDown();
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-
-    // What the watcher lists, or "" while no watcher answers.
-    static std::string RegisteredItems() {
-        std::string out;
-        RunProgram({"sni-cl-tool"}, &out);
-        return out.rfind("Right", 0) == 0 ? out : std::string();
-    }
-
-    void StartTray() {
-        ASSERT_TRUE(watcher.Start({"status-notifier-watcher"}, {}));
-        for (int i = 0; i < 100 && RegisteredItems().empty(); ++i)
-            usleep(50000);
-        ASSERT_FALSE(RegisteredItems().empty()) << "the watcher did not come up";
-        ASSERT_TRUE(host.Start({"gtk-sni-tray-standalone", "--bottom"}, {}));
-        // The program decides at a close whether a tray shows its icon: the host must be known
-        // to the watcher first.
-        auto hostKnown = [] {
-            std::string out;
-            RunProgram({"gdbus", "call", "--session", "--dest", "org.kde.StatusNotifierWatcher",
-                        "--object-path", "/StatusNotifierWatcher", "--method",
-                        "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                        "IsStatusNotifierHostRegistered"},
-                       &out);
-            return out.find("true") != std::string::npos;
-        };
-        for (int i = 0; i < 200 && !hostKnown(); ++i)
-            usleep(50000);
-        ASSERT_TRUE(hostKnown()) << "the tray host did not register with the watcher";
-    }
-
-    // Visible windows with this title, with their place and size.
-    using Geometry = std::pair<std::pair<int, int>, std::pair<int, int>>;
-    std::vector<Geometry> VisibleWindows(XClient& x, const std::string& title) {
-        std::string out;
-        RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out);
-        std::vector<Geometry> found;
-        std::istringstream ids(out);
-        for (unsigned long id; ids >> id;)
-            if (auto g = x.Geometry(static_cast<Window>(id)); g && g->second.first > 16)
-                found.push_back(*g);
-        return found;
-    }
-
-    // The tray host's bar along the bottom edge.
-    std::optional<Geometry> Bar(XClient& x) {
-        for (int i = 0; i < 100; ++i) {
-            for (const Geometry& g : VisibleWindows(x, "gtk-sni-tray-standalone"))
-                if (g.second.first == 1920)
-                    return g;
-            usleep(50000);
-        }
-        return std::nullopt;
-    }
-
-    static void ClickAt(int x, int y, int button) {
-        RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
-        usleep(200000);
-        RunProgram({"xdotool", "click", std::to_string(button)});
-    }
-
-    Background bus, watcher, host;
-};
-
-}  // namespace
 
 TEST_F(ProgramWithTray, ClosedWindowComesBackFromTheTrayIconAndTheTrayMenuExits) {
     StartTray();
@@ -246,17 +158,37 @@ TEST_F(ProgramWithTray, ClosedWindowComesBackFromTheTrayIconAndTheTrayMenuExits)
     EXPECT_NE(ReadFile(home / "trace.txt").find("tray menu: exit"), std::string::npos);
 }
 
-TEST_F(ProgramWithTray, WithoutATrayClosingMinimisesSoTheWindowCanComeBack) {
-    // A session bus but no watcher: nothing on this desktop could show our icon.
+TEST_F(ProgramWithTray, WithoutATrayTheCloseButtonAndTheDesktopsCloseBothQuit) {
+    // A session bus but no watcher: nothing on this desktop could show our icon, so nothing
+    // could bring a hidden window back.
     Start(
         "message Dravik 0 1\n"
         "waitfor root visible true 10000\n"
         "click closebtn\n"
-        "expect root visible false\n"
-        "message Dravik 0 1\n"
-        "waitfor root visible true 5000\n");
+        "wait 30000\n");
     EXPECT_EQ(Finish(30), 0) << ReadFile(home / "trace.txt");
-    EXPECT_NE(ReadFile(home / "trace.txt").find("minimised instead of hidden"), std::string::npos);
+    EXPECT_NE(ReadFile(home / "trace.txt").find("closing the window quits"), std::string::npos);
+
+    // The desktop's close (Alt+F4 through the window manager) does the same.
+    if (!StartWindowManager())
+        return;
+    fs::remove(home / "trace.txt");
+    Start(
+        "message Dravik 0 1\n"
+        "waitfor root visible true 10000\n"
+        "wait 30000\n");
+    std::string ids;
+    for (int i = 0; i < 200 && ids.empty(); ++i) {
+        RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Dravik$"}, &ids);
+        if (ids.empty())
+            usleep(50000);
+    }
+    ASSERT_FALSE(ids.empty()) << ReadFile(home / "trace.txt");
+    usleep(500000);  // mapped, focused and laid out, as a user would see it
+    RunProgram(
+        {"xdotool", "windowactivate", "--sync", ids.substr(0, ids.find('\n')), "key", "alt+F4"});
+    EXPECT_EQ(Finish(30), 0) << ReadFile(home / "trace.txt");
+    EXPECT_NE(ReadFile(home / "trace.txt").find("closing the window quits"), std::string::npos);
 }
 
 TEST_F(ProgramOnDisplay, ALostDisplayEndsTheProgramInOrderWithItsOwnStatus) {

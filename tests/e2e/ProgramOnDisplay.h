@@ -212,4 +212,103 @@ class ProgramOnDisplay : public ::testing::Test {
     FILE* programOutput = nullptr;
 };
 
+// The desktop's own tray programs from Debian on a private session bus: the watcher
+// (status-notifier-watcher), a standalone tray host at the bottom of the screen
+// (gtk-sni-tray-standalone) and the watcher's command-line client (sni-cl-tool).
+class ProgramWithTray : public ProgramOnDisplay {
+  protected:
+    void SetUp() override {
+        ProgramOnDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* program : {"dbus-daemon", "gdbus", "status-notifier-watcher",
+                                    "gtk-sni-tray-standalone", "sni-cl-tool"})
+            if (!OnPath(program))
+                DRAVIK_SKIP_OR_FAIL(std::string(program) + " is not installed");
+        std::string address;
+        std::vector<std::string> daemon = {"dbus-daemon", "--session", "--nofork",
+                                           "--print-address=3"};
+        if (!busActivates) {
+            // A session bus that starts nothing on demand: no desktop portal answers, so the
+            // program's file dialogs are its own, as on a desktop without one.
+            const fs::path config = home / "bus.conf";
+            std::ofstream(config) << "<busconfig><type>session</type>"
+                                     "<listen>unix:tmpdir=/tmp</listen>"
+                                     "<policy context=\"default\">"
+                                     "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/>"
+                                     "</policy></busconfig>\n";
+            daemon[1] = "--config-file=" + config.string();
+        }
+        ASSERT_TRUE(bus.Start(daemon, {}, &address));
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
+    void TearDown() override {
+        ProgramOnDisplay::TearDown();
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    // What the watcher lists, or "" while no watcher answers.
+    static std::string RegisteredItems() {
+        std::string out;
+        RunProgram({"sni-cl-tool"}, &out);
+        return out.rfind("Right", 0) == 0 ? out : std::string();
+    }
+
+    void StartTray() {
+        ASSERT_TRUE(watcher.Start({"status-notifier-watcher"}, {}));
+        for (int i = 0; i < 100 && RegisteredItems().empty(); ++i)
+            usleep(50000);
+        ASSERT_FALSE(RegisteredItems().empty()) << "the watcher did not come up";
+        ASSERT_TRUE(host.Start({"gtk-sni-tray-standalone", "--bottom"}, {}));
+        // The program decides at a close whether a tray shows its icon: the host must be known
+        // to the watcher first.
+        auto hostKnown = [] {
+            std::string out;
+            RunProgram({"gdbus", "call", "--session", "--dest", "org.kde.StatusNotifierWatcher",
+                        "--object-path", "/StatusNotifierWatcher", "--method",
+                        "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                        "IsStatusNotifierHostRegistered"},
+                       &out);
+            return out.find("true") != std::string::npos;
+        };
+        for (int i = 0; i < 200 && !hostKnown(); ++i)
+            usleep(50000);
+        ASSERT_TRUE(hostKnown()) << "the tray host did not register with the watcher";
+    }
+
+    // Visible windows with this title, with their place and size.
+    using Geometry = std::pair<std::pair<int, int>, std::pair<int, int>>;
+    std::vector<Geometry> VisibleWindows(XClient& x, const std::string& title) {
+        std::string out;
+        RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out);
+        std::vector<Geometry> found;
+        std::istringstream ids(out);
+        for (unsigned long id; ids >> id;)
+            if (auto g = x.Geometry(static_cast<Window>(id)); g && g->second.first > 16)
+                found.push_back(*g);
+        return found;
+    }
+
+    // The tray host's bar along the bottom edge.
+    std::optional<Geometry> Bar(XClient& x) {
+        for (int i = 0; i < 100; ++i) {
+            for (const Geometry& g : VisibleWindows(x, "gtk-sni-tray-standalone"))
+                if (g.second.first == 1920)
+                    return g;
+            usleep(50000);
+        }
+        return std::nullopt;
+    }
+
+    static void ClickAt(int x, int y, int button) {
+        RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+        usleep(200000);
+        RunProgram({"xdotool", "click", std::to_string(button)});
+    }
+
+    bool busActivates = true;  // the bus starts the desktop's services (the portal) on demand
+    Background bus, watcher, host;
+};
+
 }  // namespace dravik::test

@@ -1,8 +1,8 @@
 // The program on a desktop as a user meets it: Xvfb at 1600 x 1000 (so 144 DPI) with openbox as
-// its window manager, two busy processes beside it, and only real input through the X server
-// (xdotool). The program's own script says where to click ("locate" prints a control's place on
-// the screen) and checks each outcome; this test does the clicking. Rounds: picks from the
-// drop-downs of the key, lighting and performance pages; popup windows and menus opened and
+// its window manager and a tray, two busy processes beside it, and only real input through the
+// X server (xdotool). The program's own script says where to click ("locate" prints a control's
+// place on the screen) and checks each outcome; this test does the clicking. Rounds: picks from
+// the drop-downs of the key, lighting and performance pages; popup windows and menus opened and
 // closed; device and page tabs switched while the light effects run; minimise and restore, close
 // and restore. Throughout, no X error and no display call off the UI thread (the program aborts
 // on one); after each round a second start gets its answer; SIGTERM ends it in time, with 0.
@@ -28,16 +28,21 @@ constexpr const char* kCloseButton = "CLOSEBTN";   // click, then start the prog
 constexpr const char* kAnswerCheck = "ROOT";       // a second start must be answered
 constexpr const char* kEnd = "TITLE";              // the last check: the script is done
 
-class RealInputStress : public ProgramOnDisplay {
+class RealInputStress : public ProgramWithTray {
   protected:
     void SetUp() override {
         screenWidth = 1600;
         screenHeight = 1000;
         extraEnvironment = {"DRAVIK_DISPLAY_THREAD_CHECK=abort"};
-        ProgramOnDisplay::SetUp();
+        busActivates = false;  // the file dialogs stay the program's own
+        ProgramWithTray::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!StartWindowManager())
+            return;
+        // A tray, so that closing the window keeps the program running (without one it quits).
+        StartTray();
+        if (HasFatalFailure())
             return;
         // A busy desktop: two processes that take a core each.
         for (auto* load : {&load1, &load2})

@@ -25,6 +25,12 @@ expect polling_rate_option_1 selected true
 click Silent_Altitude_option_1
 expect Silent_Altitude_option_1 selected true
 expect Ripple_option_1 shown false
+# PageDown scrolls the page down to its last row, PageUp back to the top.
+key PageDown
+expect Ripple_option_1 shown true
+key PageUp
+expect Ripple_option_1 shown false
+expect polling_rate_option_1 shown true
 click Linear_Calibration_option_1
 expect Linear_Calibration_option_1 selected true
 click Ripple_option_1
