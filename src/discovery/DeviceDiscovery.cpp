@@ -531,12 +531,16 @@ bool DeviceDiscovery::Switch(COrvaneUSBDevice* device, bool toCable) {
     CDeviceOptionUI* tab = device->GetTab();
     if (!toCable) {
         if (device->HasPowerPanel()) {
-            for (int i = 0; i < kReceiverQueryTries; ++i) {
-                if (QueryReceiverLink(link))
-                    break;
-                platform::Trace("获取2.4G模式失败");
-                platform::SleepMs(kReceiverQuerySleepMs);
-            }
+            // The receiver may take a while to find the mouse: asked on the device's worker,
+            // and the first power poll is queued after the asking.
+            device->Worker().Submit("", [&link] {
+                for (int i = 0; i < kReceiverQueryTries && link.IsOpen(); ++i) {
+                    if (QueryReceiverLink(link))
+                        break;
+                    platform::Trace("获取2.4G模式失败");
+                    platform::SleepMs(kReceiverQuerySleepMs);
+                }
+            });
             device->PollPowerStatus();
         }
         if (tab)

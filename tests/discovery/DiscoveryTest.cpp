@@ -11,6 +11,7 @@
 #include "protocol/CommandSet.h"
 #include "recoil/ShootDownload.h"
 #include "recoil/ShootPattern.h"
+#include "support/AwaitResult.h"
 #include "support/MainWndFixture.h"
 
 using namespace dravik;
@@ -375,7 +376,7 @@ TEST_F(DiscoveryTest, AfterAHandOverKeysMacrosAndRecoilStillReachTheMouse) {
         mouse->SetKeys(keys);
         std::vector<std::string> told;  // instead of the modal message box
         mouse->SetMessageSink([&](const std::string& key, int) { told.push_back(key); });
-        EXPECT_EQ(mouse->SaveKeysToDevice(), 0);
+        EXPECT_EQ(test::AwaitResult<int32_t>([&](auto done) { mouse->SaveKeysToDevice(done); }), 0);
         EXPECT_EQ(told, std::vector<std::string>{});
 
         const auto image = receiver->Memory()->Bytes(sim::Area::Image);
