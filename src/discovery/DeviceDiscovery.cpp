@@ -86,6 +86,19 @@ std::vector<COrvaneUSBDevice*> DeviceDiscovery::AllDevices() const {
     return all;
 }
 
+void DeviceDiscovery::FinishDeviceWork(uint32_t boundMs) {
+    // The workers run side by side: they share one deadline instead of one bound each.
+    const uint64_t deadline = platform::NowMs() + boundMs;
+    for (COrvaneUSBDevice* d : AllDevices()) {
+        const uint64_t now = platform::NowMs();
+        if (d->Worker().WaitIdle(deadline > now ? static_cast<uint32_t>(deadline - now) : 0))
+            continue;
+        platform::Trace("%s: device work cut at exit\n", d->GetKindName().c_str());
+        d->Worker().DropQueued();
+        d->Link().Detach();  // the running job ends at its next exchange
+    }
+}
+
 std::vector<COrvaneUSBDevice*> DeviceDiscovery::LightDevices() const {
     std::vector<COrvaneUSBDevice*> all;
     for (const auto* v : {&mice_, &pads_, &keyboards_})

@@ -423,3 +423,27 @@ TEST_F(DiscoveryTest, AReceiverThatDoesNotAnswerLeavesTheWindowResponsive) {
     EXPECT_FALSE(TabVisible("mouse"));
     receiver->Unplug();
 }
+
+// At exit the queued writes of every device get one shared bound: a write the mouse is slow to
+// answer is cut off at its next exchange instead of holding the exit past the bound.
+TEST_F(DiscoveryTest, ExitFinishesDeviceWritesWithinOneSharedBound) {
+    Start();
+    auto mouse = sim.Plug("mouse");
+    auto* page = dynamic_cast<COrvaneMouseDevice*>(Mouse());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return page->ImageValid(); }, 5000));
+    ASSERT_TRUE(page->Worker().WaitIdle(5000));
+    sim::Fault slow;
+    slow.kind = sim::Fault::Kind::Delay;
+    slow.command = kCmdWriteProfileBlock;
+    slow.delayMs = 3000;
+    mouse->InjectFault(slow);
+    page->QueueWriteToDevice();
+    page->QueueWriteToDevice();  // replaces the first while it waits to start
+    ASSERT_TRUE(PumpUntil([&] { return mouse->RequestCount(kCmdWriteProfileBlock) > 0; }, 3000));
+    const uint64_t start = platform::NowMs();
+    Disc().FinishDeviceWork(300);
+    EXPECT_TRUE(page->Worker().WaitIdle(1000));
+    EXPECT_LT(platform::NowMs() - start, 1500u);
+    mouse->Unplug();
+}
