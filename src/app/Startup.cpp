@@ -23,6 +23,7 @@
 #include "app/OutsideMessages.h"
 #include "app/PrivateFonts.h"
 #include "app/RegisteredMessageTable.h"
+#include "audiochip/HeadsetAudio.h"
 #include "controls/MsgWnd.h"
 #include "hidio/HidrawBackend.h"
 #include "hidio/VirtualBus.h"
@@ -160,6 +161,10 @@ int RunProgram(const std::vector<std::string>& args) {
         std::printf("dravik %s (%s)\n", platform::kVersion, platform::kBuildDate);
         return 0;
     }
+
+    // The emulated headset's audio is the chip library's emulated back end (before any thread).
+    if (options->demo)
+        audiochip::UseEmulatedChip();
 
     RegisterStaticMessages();
     auto& resources = ui::CResourceManager::GetInstance();

@@ -1,0 +1,881 @@
+// The real chip's stand-in on Linux: the headset's sink and source on the desktop's sound server
+// (PulseAudio, or PipeWire through its PulseAudio protocol), spoken to with libpulse.
+//
+// Endpoints are the sinks and sources whose "device.vendor.id"/"device.product.id" properties
+// (set by udev for USB cards, so by PulseAudio's and PipeWire's ALSA monitors) name a supported
+// headset: 0c76:1630, or the list in DRAVIK_AUDIOCHIP_USB_IDS ("vvvv:pppp,…"). Monitor sources
+// and our own filter sinks are never endpoints.
+//
+// What each property does:
+//   microphone volume and mute     the source's own volume and mute
+//   microphone monitor (AA…)       a module-loopback from the headset's source to its sink, at the
+//                                  stored monitor volume; muted = not loaded
+//   equaliser (Enable_EQ_GFX, EQ…) a module-ladspa-sink with swh-plugins' "mbeq" in front of the
+//                                  headset's sink; the headset's streams and the default move to it
+//   voice changer (…MAGICVOICE…)   the source → module-loopback → module-ladspa-sink with
+//                                  rubberband's pitch shifter → a null sink whose monitor is
+//                                  offered, through module-remap-source, as "dravik_voice_mic"
+//                                  (the default source while it runs, when the headset's was)
+//   the others (noise cancelling,  remembered only; there is no effect behind them
+//   reverb, surround, echo)
+// Every value set is remembered in the library's store. Our modules stay loaded when the program
+// ends (as a chip keeps its settings); at start and after the sound server comes back (a keeper
+// thread reconnects) ours are unloaded and everything remembered is applied again.
+#include <pulse/pulseaudio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "Backend.h"
+
+namespace dravik::osconf {
+namespace {
+
+constexpr const char* kEqPlugin = "mbeq_1197";
+constexpr const char* kVoicePlugin = "ladspa-rubberband";
+constexpr const char* kOurPrefix = "dravik_";
+// Semitones of the four voices (MagicVoice_Selection 0..3).
+constexpr int kVoiceSemitones[4] = {5, -5, 9, -9};
+
+struct MainloopLock {
+    explicit MainloopLock(pa_threaded_mainloop* m) : m_(m) { pa_threaded_mainloop_lock(m_); }
+    ~MainloopLock() { pa_threaded_mainloop_unlock(m_); }
+    MainloopLock(const MainloopLock&) = delete;
+    MainloopLock& operator=(const MainloopLock&) = delete;
+    pa_threaded_mainloop* m_;
+};
+
+std::string Lower(std::string s) {
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string HexId(const char* text) {
+    if (!text)
+        return std::string();
+    std::string s = Lower(text);
+    if (s.rfind("0x", 0) == 0)
+        s = s.substr(2);
+    while (s.size() < 4)
+        s = "0" + s;
+    return s;
+}
+
+bool PluginInstalled(const std::string& plugin) {
+    std::string path = Env("LADSPA_PATH");
+    if (path.empty())
+        path = "/usr/lib/ladspa:/usr/local/lib/ladspa:/usr/lib/x86_64-linux-gnu/ladspa";
+    for (const auto& dir : SplitList(path, ':')) {
+        struct stat st {};
+        if (::stat((dir + "/" + plugin + ".so").c_str(), &st) == 0)
+            return true;
+    }
+    return false;
+}
+
+// One sink or source as the server lists it.
+struct PaObject {
+    uint32_t index = PA_INVALID_INDEX;
+    std::string name;
+    std::string vendor, product, formFactor;
+    bool monitor = false;
+    bool unavailable = false;
+    pa_cvolume volume{};
+    bool mute = false;
+};
+
+struct SinkInput {
+    uint32_t index = 0, sink = 0, ownerModule = PA_INVALID_INDEX;
+    pa_cvolume volume{};
+};
+
+struct ModuleEntry {
+    uint32_t index = 0;
+    std::string name, argument;
+};
+
+class PulseBackend : public Backend {
+  public:
+    ~PulseBackend() override { Shutdown(); }
+
+    int Init() override {
+        for (const auto& id : SplitList(Env("DRAVIK_AUDIOCHIP_USB_IDS").empty()
+                                            ? std::string("0c76:1630")
+                                            : Env("DRAVIK_AUDIOCHIP_USB_IDS"),
+                                        ','))
+            ids_.insert(Lower(id));
+        store_.Open(StoreFileFor("pulse"));
+        ml_ = pa_threaded_mainloop_new();
+        if (!ml_ || pa_threaded_mainloop_start(ml_) < 0)
+            return 1;
+        std::lock_guard lock(mu_);
+        if (!Connect())
+            return 1;
+        RefreshEndpoints();
+        UnloadOurModules();
+        ApplyEffects();
+        keeper_ = std::thread([this] { Keep(); });
+        return 0;
+    }
+
+    void Shutdown() override {
+        {
+            std::lock_guard lock(keeperMu_);
+            stopping_ = true;
+        }
+        keeperCv_.notify_all();
+        if (keeper_.joinable())
+            keeper_.join();
+        if (ml_) {
+            {
+                MainloopLock l(ml_);
+                DropContext();
+            }
+            pa_threaded_mainloop_stop(ml_);
+            pa_threaded_mainloop_free(ml_);
+            ml_ = nullptr;
+        }
+    }
+
+    std::vector<EndpointDesc> Enumerate() override {
+        std::lock_guard lock(mu_);
+        if (ready_)
+            RefreshEndpoints();
+        std::vector<EndpointDesc> out;
+        for (const auto& e : endpoints_)
+            out.push_back(e.desc);
+        return out;
+    }
+
+    std::optional<std::string> Get(const EndpointDesc& ep, const PropertyInfo& info,
+                                   const std::string& name, int32_t channel) override {
+        std::lock_guard lock(mu_);
+        if (name == "GetSupportFeature") {
+            int64_t f1 = 0;
+            if (ep.flow == Flow::Capture)
+                f1 = (PluginInstalled(kVoicePlugin) ? kFeatureVoiceChanger : 0) | 0x4;
+            else
+                f1 = PluginInstalled(kEqPlugin) ? 0x1 : 0;
+            return std::to_string(f1) + ",0,0,0,1,0,0";
+        }
+        if (name == "GetMaxVol" || name == "GetAAMaxVol")
+            return NumberText(0.0, ValueForm::Float);
+        if (name == "GetMinVol" || name == "GetAAMinVol")
+            return NumberText(-60.0, ValueForm::Float);
+        if (name == "GetVolStep" || name == "GetAAVolStep")
+            return NumberText(0.5, ValueForm::Float);
+        if (name == "VolumeScalarControl" || name == "VolumeControl" || name == "MuteControl") {
+            const PaObject* src = Live(ep);
+            if (!src)
+                return std::nullopt;
+            if (name == "MuteControl")
+                return NumberText(src->mute ? 1 : 0, ValueForm::Int);
+            const double scalar = ScalarOf(src->volume, channel);
+            if (name == "VolumeControl")
+                return NumberText(ScalarToDb(scalar), ValueForm::Float);
+            return NumberText(scalar, ValueForm::Float);
+        }
+        if (name == "AAVolumeControl")
+            return NumberText(ScalarToDb(Stored(ep, "AAVolumeScalarControl").value_or(0)),
+                              ValueForm::Float);
+        auto v = Stored(ep, name);
+        if (!v)
+            return std::nullopt;
+        return NumberText(*v, info.getForm);
+    }
+
+    bool Set(const EndpointDesc& ep, const PropertyInfo&, const std::string& name,
+             const SetValue& value, int32_t channel) override {
+        std::lock_guard lock(mu_);
+        if (!ready_)
+            return false;
+        const EndpointEntry* entry = Find(ep.key);
+        if (!entry)
+            return false;
+        if (name == "VolumeScalarControl" || name == "VolumeControl") {
+            const double scalar = name == "VolumeControl" ? DbToScalar(value.AsDouble())
+                                                          : std::clamp(value.AsDouble(), 0.0, 1.0);
+            if (!SetSourceVolume(*entry, scalar, channel))
+                return false;
+            store_.Put(ep.key, "VolumeScalarControl", NumberText(scalar, ValueForm::Float));
+            return true;
+        }
+        if (name == "MuteControl") {
+            const bool mute = value.AsDouble() != 0;
+            if (!SetSourceMute(*entry, mute))
+                return false;
+            store_.Put(ep.key, name, NumberText(mute ? 1 : 0, ValueForm::Int));
+            return true;
+        }
+        std::string key = name;
+        double v = value.AsDouble();
+        if (name == "AAVolumeControl") {
+            key = "AAVolumeScalarControl";
+            v = DbToScalar(v);
+        } else if (name == "AAVolumeScalarControl") {
+            v = std::clamp(v, 0.0, 1.0);
+        } else if (name == "MagicVoice_Selection" && (v < 0 || v > 3)) {
+            return false;
+        } else if (name == "Enable_MAGICVOICE" && v != 0 && !PluginInstalled(kVoicePlugin)) {
+            return false;
+        }
+        const auto old = store_.Get(ep.key, key);
+        store_.Put(ep.key, key,
+                   NumberText(v, key == "AAVolumeScalarControl" ? ValueForm::Float : value.form));
+        auto apply = [&]() -> bool {
+            if (key == "Enable_EQ_GFX" || EqBandOf(key) != 0)
+                return ApplyEq();
+            if (key == "AAMuteControl" || key == "AAVolumeScalarControl")
+                return ApplyMonitor();
+            if (key == "Enable_MAGICVOICE" || key == "MagicVoice_Selection")
+                return ApplyVoice();
+            return true;  // remembered only
+        };
+        if (apply())
+            return true;
+        // The effect could not be made: the value is refused and the old one restored.
+        store_.Put(ep.key, key, old.value_or(std::string()));
+        apply();
+        return false;
+    }
+
+  private:
+    struct EndpointEntry {
+        EndpointDesc desc;
+        PaObject object;
+    };
+
+    // ---- connection ----------------------------------------------------------------------
+    static void ContextState(pa_context* c, void* self) {
+        auto* b = static_cast<PulseBackend*>(self);
+        const auto state = pa_context_get_state(c);
+        if (!PA_CONTEXT_IS_GOOD(state) && c == b->ctx_ && b->ready_) {
+            b->ready_ = false;
+            {
+                std::lock_guard lock(b->keeperMu_);
+                b->lost_ = true;
+            }
+            b->keeperCv_.notify_all();
+        }
+        pa_threaded_mainloop_signal(b->ml_, 0);
+    }
+
+    void DropContext() {  // mainloop locked
+        if (ctx_) {
+            pa_context_set_state_callback(ctx_, nullptr, nullptr);
+            pa_context_disconnect(ctx_);
+            pa_context_unref(ctx_);
+            ctx_ = nullptr;
+        }
+        ready_ = false;
+    }
+
+    bool Connect() {  // mu_ held
+        MainloopLock l(ml_);
+        DropContext();
+        ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), "Dravik audio chip");
+        if (!ctx_)
+            return false;
+        pa_context_set_state_callback(ctx_, &PulseBackend::ContextState, this);
+        if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            DropContext();
+            return false;
+        }
+        for (;;) {
+            const auto s = pa_context_get_state(ctx_);
+            if (s == PA_CONTEXT_READY)
+                break;
+            if (!PA_CONTEXT_IS_GOOD(s)) {
+                DropContext();
+                return false;
+            }
+            pa_threaded_mainloop_wait(ml_);
+        }
+        ready_ = true;
+        modules_ = {};
+        return true;
+    }
+
+    // The keeper: when the server goes away, reconnect (every 100 ms) and apply everything
+    // remembered again.
+    void Keep() {
+        std::unique_lock klock(keeperMu_);
+        for (;;) {
+            keeperCv_.wait(klock, [this] { return stopping_ || lost_; });
+            if (stopping_)
+                return;
+            klock.unlock();
+            bool back = false;
+            {
+                std::lock_guard lock(mu_);
+                if (Connect()) {
+                    RefreshEndpoints();
+                    UnloadOurModules();
+                    ReapplyLevels();
+                    ApplyEffects();
+                    back = true;
+                }
+            }
+            klock.lock();
+            if (back)
+                lost_ = false;
+            else
+                keeperCv_.wait_for(klock, std::chrono::milliseconds(100),
+                                   [this] { return stopping_; });
+        }
+    }
+
+    // ---- synchronous operations (mu_ held, mainloop locked) -------------------------------
+    static void OperationState(pa_operation*, void* self) {
+        pa_threaded_mainloop_signal(static_cast<PulseBackend*>(self)->ml_, 0);
+    }
+
+    bool Wait(pa_operation* op) {
+        if (!op)
+            return false;
+        pa_operation_set_state_callback(op, &PulseBackend::OperationState, this);
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(ml_);
+        const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+        pa_operation_unref(op);
+        return done;
+    }
+
+    struct SuccessResult {
+        explicit SuccessResult(PulseBackend* s) : self(s) {}
+        PulseBackend* self;
+        bool ok = false;
+    };
+    static void Success(pa_context*, int success, void* ud) {
+        auto* r = static_cast<SuccessResult*>(ud);
+        r->ok = success != 0;
+        pa_threaded_mainloop_signal(r->self->ml_, 0);
+    }
+
+    template <class Start>
+    bool RunSuccess(Start start) {
+        if (!ready_)
+            return false;
+        SuccessResult r{this};
+        return Wait(start(&r)) && r.ok;
+    }
+
+    template <class Info>
+    static void Fill(PaObject& o, const Info* i) {
+        o.index = i->index;
+        o.name = i->name ? i->name : "";
+        o.vendor = HexId(pa_proplist_gets(i->proplist, "device.vendor.id"));
+        o.product = HexId(pa_proplist_gets(i->proplist, "device.product.id"));
+        if (const char* f = pa_proplist_gets(i->proplist, "device.form_factor"))
+            o.formFactor = f;
+        o.volume = i->volume;
+        o.mute = i->mute != 0;
+        o.unavailable = i->active_port && i->active_port->available == PA_PORT_AVAILABLE_NO;
+    }
+
+    struct ListResult {
+        explicit ListResult(PulseBackend* s) : self(s) {}
+        PulseBackend* self;
+        std::vector<PaObject> objects;
+    };
+    static void SinkListed(pa_context*, const pa_sink_info* i, int eol, void* ud) {
+        auto* r = static_cast<ListResult*>(ud);
+        if (eol == 0 && i) {
+            PaObject o;
+            Fill(o, i);
+            r->objects.push_back(o);
+        }
+        pa_threaded_mainloop_signal(r->self->ml_, 0);
+    }
+    static void SourceListed(pa_context*, const pa_source_info* i, int eol, void* ud) {
+        auto* r = static_cast<ListResult*>(ud);
+        if (eol == 0 && i) {
+            PaObject o;
+            Fill(o, i);
+            o.monitor = i->monitor_of_sink != PA_INVALID_INDEX;
+            r->objects.push_back(o);
+        }
+        pa_threaded_mainloop_signal(r->self->ml_, 0);
+    }
+
+    struct ServerResult {
+        explicit ServerResult(PulseBackend* s) : self(s) {}
+        PulseBackend* self;
+        std::string sink, source;
+    };
+    static void ServerListed(pa_context*, const pa_server_info* i, void* ud) {
+        auto* r = static_cast<ServerResult*>(ud);
+        if (i) {
+            r->sink = i->default_sink_name ? i->default_sink_name : "";
+            r->source = i->default_source_name ? i->default_source_name : "";
+        }
+        pa_threaded_mainloop_signal(r->self->ml_, 0);
+    }
+
+    bool Matches(const PaObject& o) const {
+        return !o.monitor && o.name.rfind(kOurPrefix, 0) != 0 && !o.vendor.empty() &&
+               ids_.count(o.vendor + ":" + o.product) != 0;
+    }
+
+    void RefreshEndpoints() {  // mu_ held
+        endpoints_.clear();
+        if (!ready_)
+            return;
+        MainloopLock l(ml_);
+        ListResult sinks{this}, sources{this};
+        Wait(pa_context_get_sink_info_list(ctx_, &PulseBackend::SinkListed, &sinks));
+        Wait(pa_context_get_source_info_list(ctx_, &PulseBackend::SourceListed, &sources));
+        for (const auto& o : sinks.objects) {
+            if (!Matches(o))
+                continue;
+            EndpointEntry e;
+            e.object = o;
+            e.desc.flow = Flow::Playback;
+            const std::string n = Lower(o.name);
+            e.desc.type = n.find("iec958") != n.npos || n.find("hdmi") != n.npos ? 7
+                          : o.formFactor == "speaker"                          ? 4
+                                                                               : 1;
+            e.desc.state = o.unavailable ? 0 : 1;
+            e.desc.key = "pulse/" + o.vendor + ":" + o.product + "/playback/" +
+                         std::to_string(e.desc.type);
+            endpoints_.push_back(e);
+        }
+        for (const auto& o : sources.objects) {
+            if (!Matches(o))
+                continue;
+            EndpointEntry e;
+            e.object = o;
+            e.desc.flow = Flow::Capture;
+            e.desc.type = 2;
+            e.desc.state = o.unavailable ? 0 : 1;
+            e.desc.key = "pulse/" + o.vendor + ":" + o.product + "/capture/2";
+            endpoints_.push_back(e);
+        }
+    }
+
+    const EndpointEntry* Find(const std::string& key) const {
+        for (const auto& e : endpoints_)
+            if (e.desc.key == key)
+                return &e;
+        return nullptr;
+    }
+    // The endpoint's first active entry of a flow (the effects' playback and capture side).
+    const EndpointEntry* First(Flow flow, uint32_t type) const {
+        for (const auto& e : endpoints_)
+            if (e.desc.flow == flow && e.desc.type == type)
+                return &e;
+        return nullptr;
+    }
+
+    // The live sink or source behind an endpoint, freshly read.
+    const PaObject* Live(const EndpointDesc& ep) {
+        if (!ready_)
+            return nullptr;
+        RefreshEndpoints();
+        const EndpointEntry* e = Find(ep.key);
+        return e ? &e->object : nullptr;
+    }
+
+    static double ScalarOf(const pa_cvolume& v, int32_t channel) {
+        pa_volume_t raw = channel >= 0 && channel < v.channels ? v.values[channel]
+                                                               : pa_cvolume_avg(&v);
+        return double(raw) / double(PA_VOLUME_NORM);
+    }
+
+    bool SetSourceVolume(const EndpointEntry& e, double scalar, int32_t channel) {
+        pa_cvolume v = e.object.volume;
+        if (v.channels == 0)
+            pa_cvolume_init(&v), v.channels = 2;
+        const auto raw = static_cast<pa_volume_t>(std::lround(scalar * PA_VOLUME_NORM));
+        if (channel >= 0 && channel < v.channels)
+            v.values[channel] = raw;
+        else
+            pa_cvolume_set(&v, v.channels, raw);
+        MainloopLock l(ml_);
+        return RunSuccess([&](SuccessResult* r) {
+            return pa_context_set_source_volume_by_index(ctx_, e.object.index, &v,
+                                                         &PulseBackend::Success, r);
+        });
+    }
+
+    bool SetSourceMute(const EndpointEntry& e, bool mute) {
+        MainloopLock l(ml_);
+        return RunSuccess([&](SuccessResult* r) {
+            return pa_context_set_source_mute_by_index(ctx_, e.object.index, mute ? 1 : 0,
+                                                       &PulseBackend::Success, r);
+        });
+    }
+
+    // After the server came back: the remembered microphone level and mute.
+    void ReapplyLevels() {
+        for (const auto& e : endpoints_) {
+            if (e.desc.flow != Flow::Capture)
+                continue;
+            if (auto v = store_.GetNumber(e.desc.key, "VolumeScalarControl"))
+                SetSourceVolume(e, *v, -1);
+            if (auto m = store_.GetNumber(e.desc.key, "MuteControl"))
+                SetSourceMute(e, *m != 0);
+        }
+    }
+
+    // ---- modules ------------------------------------------------------------------------
+    struct IndexResult {
+        explicit IndexResult(PulseBackend* s) : self(s) {}
+        PulseBackend* self;
+        uint32_t index = PA_INVALID_INDEX;
+    };
+    static void Indexed(pa_context*, uint32_t idx, void* ud) {
+        auto* r = static_cast<IndexResult*>(ud);
+        r->index = idx;
+        pa_threaded_mainloop_signal(r->self->ml_, 0);
+    }
+
+    uint32_t LoadModule(const std::string& name, const std::string& args) {
+        if (!ready_)
+            return PA_INVALID_INDEX;
+        MainloopLock l(ml_);
+        IndexResult r{this};
+        Wait(pa_context_load_module(ctx_, name.c_str(), args.c_str(), &PulseBackend::Indexed, &r));
+        return r.index;
+    }
+
+    void UnloadModule(uint32_t& index) {
+        if (index == PA_INVALID_INDEX)
+            return;
+        MainloopLock l(ml_);
+        RunSuccess([&](SuccessResult* r) {
+            return pa_context_unload_module(ctx_, index, &PulseBackend::Success, r);
+        });
+        index = PA_INVALID_INDEX;
+    }
+
+    struct ModuleList {
+        explicit ModuleList(PulseBackend* s) : self(s) {}
+        PulseBackend* self;
+        std::vector<ModuleEntry> modules;
+    };
+    static void ModuleListed(pa_context*, const pa_module_info* i, int eol, void* ud) {
+        auto* r = static_cast<ModuleList*>(ud);
+        if (eol == 0 && i)
+            r->modules.push_back({i->index, i->name ? i->name : "", i->argument ? i->argument : ""});
+        pa_threaded_mainloop_signal(r->self->ml_, 0);
+    }
+
+    // Modules an earlier run of ours left behind (their arguments carry our names).
+    void UnloadOurModules() {
+        if (!ready_)
+            return;
+        ModuleList list{this};
+        {
+            MainloopLock l(ml_);
+            Wait(pa_context_get_module_info_list(ctx_, &PulseBackend::ModuleListed, &list));
+        }
+        // Loopbacks and remaps first, then the filter sinks, then the null sinks.
+        std::stable_sort(list.modules.begin(), list.modules.end(), [](auto& a, auto& b) {
+            auto rank = [](const ModuleEntry& m) {
+                return m.name == "module-null-sink" ? 2 : m.name == "module-ladspa-sink" ? 1 : 0;
+            };
+            return rank(a) < rank(b);
+        });
+        for (auto& m : list.modules)
+            if (m.argument.find(kOurPrefix) != std::string::npos) {
+                uint32_t idx = m.index;
+                UnloadModule(idx);
+            }
+        modules_ = {};
+    }
+
+    struct InputList {
+        explicit InputList(PulseBackend* s) : self(s) {}
+        PulseBackend* self;
+        std::vector<SinkInput> inputs;
+    };
+    static void InputListed(pa_context*, const pa_sink_input_info* i, int eol, void* ud) {
+        auto* r = static_cast<InputList*>(ud);
+        if (eol == 0 && i)
+            r->inputs.push_back({i->index, i->sink, i->owner_module, i->volume});
+        pa_threaded_mainloop_signal(r->self->ml_, 0);
+    }
+    std::vector<SinkInput> SinkInputs() {
+        InputList list{this};
+        MainloopLock l(ml_);
+        Wait(pa_context_get_sink_input_info_list(ctx_, &PulseBackend::InputListed, &list));
+        return list.inputs;
+    }
+
+    ServerResult Defaults() {
+        ServerResult r{this};
+        MainloopLock l(ml_);
+        Wait(pa_context_get_server_info(ctx_, &PulseBackend::ServerListed, &r));
+        return r;
+    }
+
+    uint32_t SinkIndex(const std::string& name) {
+        ListResult sinks{this};
+        MainloopLock l(ml_);
+        Wait(pa_context_get_sink_info_list(ctx_, &PulseBackend::SinkListed, &sinks));
+        for (const auto& o : sinks.objects)
+            if (o.name == name)
+                return o.index;
+        return PA_INVALID_INDEX;
+    }
+
+    bool OwnedByUs(uint32_t module) const {
+        return module != PA_INVALID_INDEX &&
+               (module == modules_.eq || module == modules_.monitor ||
+                module == modules_.voiceLoop || module == modules_.voiceFx ||
+                module == modules_.voiceOut || module == modules_.voiceMic);
+    }
+
+    // Streams on any of `from` (not our own) go to sink `to`.
+    void MoveStreams(const std::set<uint32_t>& from, uint32_t to) {
+        if (to == PA_INVALID_INDEX)
+            return;
+        for (const auto& in : SinkInputs()) {
+            if (!from.count(in.sink) || OwnedByUs(in.ownerModule))
+                continue;
+            MainloopLock l(ml_);
+            RunSuccess([&](SuccessResult* r) {
+                return pa_context_move_sink_input_by_index(ctx_, in.index, to,
+                                                           &PulseBackend::Success, r);
+            });
+        }
+    }
+
+    void SetDefaultSink(const std::string& name) {
+        MainloopLock l(ml_);
+        RunSuccess([&](SuccessResult* r) {
+            return pa_context_set_default_sink(ctx_, name.c_str(), &PulseBackend::Success, r);
+        });
+    }
+    void SetDefaultSource(const std::string& name) {
+        MainloopLock l(ml_);
+        RunSuccess([&](SuccessResult* r) {
+            return pa_context_set_default_source(ctx_, name.c_str(), &PulseBackend::Success, r);
+        });
+    }
+
+    std::optional<double> Stored(const EndpointDesc& ep, const std::string& name) const {
+        if (auto v = store_.GetNumber(ep.key, name))
+            return v;
+        if (name == "AAVolumeScalarControl")
+            return 0.5;
+        if (name == "AAMuteControl")
+            return 1;
+        if (name == "Enable_MAGICVOICE" || name == "Enable_MICECHO")
+            return 0;
+        return std::nullopt;
+    }
+    double StoredOr(const EndpointEntry* e, const std::string& name, double fallback) const {
+        if (!e)
+            return fallback;
+        return Stored(e->desc, name).value_or(fallback);
+    }
+
+    // Brings the loaded modules in line with the remembered values; false when one that is
+    // wanted cannot be loaded.
+    bool ApplyEffects() {
+        if (!ready_)
+            return false;
+        bool ok = ApplyEq();
+        ok = ApplyMonitor() && ok;
+        ok = ApplyVoice() && ok;
+        return ok;
+    }
+
+    static std::string EqControls(const std::array<double, 10>& bands) {
+        // mbeq's fifteen bands, each taking the value of the nearest of our ten (on a log scale).
+        static const double kMbeq[15] = {50,   100,  156,  220,  311,  440,  622,  880,
+                                         1250, 1750, 2500, 3500, 5000, 10000, 20000};
+        static const double kOurs[10] = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+        std::string out;
+        for (double f : kMbeq) {
+            int best = 0;
+            for (int i = 1; i < 10; ++i)
+                if (std::fabs(std::log(f / kOurs[i])) < std::fabs(std::log(f / kOurs[best])))
+                    best = i;
+            if (!out.empty())
+                out += ",";
+            out += std::to_string(std::lround(std::clamp(bands[best], -70.0, 30.0)));
+        }
+        return out;
+    }
+
+    bool ApplyEq() {
+        const EndpointEntry* sink = First(Flow::Playback, 1);
+        const bool wanted = sink && StoredOr(sink, "Enable_EQ_GFX", 0) != 0;
+        const auto defaults = Defaults();
+        if (!wanted) {
+            if (modules_.eq != PA_INVALID_INDEX) {
+                if (sink) {
+                    MoveStreams({SinkIndex(modules_.eqSink)}, sink->object.index);
+                    if (defaults.sink == modules_.eqSink)
+                        SetDefaultSink(sink->object.name);
+                }
+                UnloadModule(modules_.eq);
+                modules_.eqControls.clear();
+            }
+            return true;
+        }
+        std::array<double, 10> bands{};
+        for (int i = 0; i < 10; ++i)
+            bands[i] = StoredOr(sink, "EQ_Slider" + std::to_string(i + 1), 0);
+        const std::string controls = EqControls(bands);
+        if (modules_.eq != PA_INVALID_INDEX && controls == modules_.eqControls)
+            return true;
+        // The new filter first, the streams moved over, then the old one unloaded: no gap.
+        const std::string name = std::string(kOurPrefix) + "eq_" + std::to_string(++counter_);
+        const uint32_t module = LoadModule(
+            "module-ladspa-sink",
+            "sink_name=" + name + " sink_master=" + sink->object.name + " plugin=" + kEqPlugin +
+                " label=mbeq control=" + controls +
+                " sink_properties=\"device.description='Headset equaliser'\"");
+        if (module == PA_INVALID_INDEX)
+            return false;
+        std::set<uint32_t> from{sink->object.index};
+        if (modules_.eq != PA_INVALID_INDEX)
+            from.insert(SinkIndex(modules_.eqSink));
+        const uint32_t oldModule = modules_.eq;
+        const std::string oldSink = modules_.eqSink;
+        modules_.eq = module;
+        modules_.eqSink = name;
+        modules_.eqControls = controls;
+        MoveStreams(from, SinkIndex(name));
+        if (defaults.sink == sink->object.name || (!oldSink.empty() && defaults.sink == oldSink))
+            SetDefaultSink(name);
+        uint32_t old = oldModule;
+        UnloadModule(old);
+        return true;
+    }
+
+    bool SetMonitorVolume(double scalar) {
+        for (const auto& in : SinkInputs()) {
+            if (in.ownerModule != modules_.monitor)
+                continue;
+            pa_cvolume v = in.volume;
+            pa_cvolume_set(&v, v.channels ? v.channels : 2,
+                           static_cast<pa_volume_t>(std::lround(scalar * PA_VOLUME_NORM)));
+            MainloopLock l(ml_);
+            return RunSuccess([&](SuccessResult* r) {
+                return pa_context_set_sink_input_volume(ctx_, in.index, &v,
+                                                        &PulseBackend::Success, r);
+            });
+        }
+        return false;
+    }
+
+    bool ApplyMonitor() {
+        const EndpointEntry* src = First(Flow::Capture, 2);
+        const EndpointEntry* sink = First(Flow::Playback, 1);
+        const bool wanted = src && sink && StoredOr(src, "AAMuteControl", 1) == 0;
+        if (!wanted) {
+            UnloadModule(modules_.monitor);
+            return true;
+        }
+        if (modules_.monitor == PA_INVALID_INDEX) {
+            modules_.monitor = LoadModule(
+                "module-loopback",
+                "source=" + src->object.name + " sink=" + sink->object.name +
+                    " source_dont_move=true sink_dont_move=true latency_msec=40"
+                    " sink_input_properties=\"media.name='dravik_monitor'\"");
+            if (modules_.monitor == PA_INVALID_INDEX)
+                return false;
+        }
+        return SetMonitorVolume(StoredOr(src, "AAVolumeScalarControl", 0.5));
+    }
+
+    void TearDownVoice(const std::string& sourceName) {
+        if (modules_.voiceMic != PA_INVALID_INDEX && Defaults().source == "dravik_voice_mic" &&
+            !sourceName.empty())
+            SetDefaultSource(sourceName);
+        UnloadModule(modules_.voiceMic);
+        UnloadModule(modules_.voiceLoop);
+        UnloadModule(modules_.voiceFx);
+        UnloadModule(modules_.voiceOut);
+        modules_.voice = -1;
+    }
+
+    bool ApplyVoice() {
+        const EndpointEntry* src = First(Flow::Capture, 2);
+        const bool wanted = src && StoredOr(src, "Enable_MAGICVOICE", 0) != 0;
+        const int voice =
+            std::clamp(static_cast<int>(StoredOr(src, "MagicVoice_Selection", 0)), 0, 3);
+        const std::string srcName = src ? src->object.name : std::string();
+        if (!wanted) {
+            TearDownVoice(srcName);
+            return true;
+        }
+        if (modules_.voice == voice && modules_.voiceMic != PA_INVALID_INDEX)
+            return true;
+        const bool wasDefault =
+            Defaults().source == srcName || Defaults().source == "dravik_voice_mic";
+        TearDownVoice(srcName);
+        modules_.voiceOut = LoadModule(
+            "module-null-sink",
+            "sink_name=dravik_voice_out sink_properties=\"device.description='Voice changer'\"");
+        if (modules_.voiceOut != PA_INVALID_INDEX)
+            modules_.voiceFx = LoadModule(
+                "module-ladspa-sink",
+                std::string("sink_name=dravik_voice_fx sink_master=dravik_voice_out plugin=") +
+                    kVoicePlugin + " label=rubberband-pitchshifter-stereo control=0," +
+                    std::to_string(kVoiceSemitones[voice]) + ",0,3,1,0");
+        if (modules_.voiceFx != PA_INVALID_INDEX)
+            modules_.voiceLoop = LoadModule(
+                "module-loopback", "source=" + srcName +
+                                       " sink=dravik_voice_fx source_dont_move=true "
+                                       "sink_dont_move=true latency_msec=40"
+                                       " sink_input_properties=\"media.name='dravik_voice'\"");
+        if (modules_.voiceLoop != PA_INVALID_INDEX)
+            modules_.voiceMic = LoadModule(
+                "module-remap-source",
+                "master=dravik_voice_out.monitor source_name=dravik_voice_mic "
+                "source_properties=\"device.description='Headset microphone (voice changer)'\"");
+        if (modules_.voiceMic == PA_INVALID_INDEX) {
+            TearDownVoice(srcName);
+            return false;
+        }
+        modules_.voice = voice;
+        if (wasDefault)
+            SetDefaultSource("dravik_voice_mic");
+        return true;
+    }
+
+    std::mutex mu_;
+    pa_threaded_mainloop* ml_ = nullptr;
+    pa_context* ctx_ = nullptr;
+    std::atomic<bool> ready_{false};
+    std::set<std::string> ids_;
+    std::vector<EndpointEntry> endpoints_;
+    ValueStore store_;
+    struct Modules {
+        uint32_t eq = PA_INVALID_INDEX;
+        std::string eqSink, eqControls;
+        uint32_t monitor = PA_INVALID_INDEX;
+        uint32_t voiceOut = PA_INVALID_INDEX, voiceFx = PA_INVALID_INDEX,
+                 voiceLoop = PA_INVALID_INDEX, voiceMic = PA_INVALID_INDEX;
+        int voice = -1;
+    } modules_;
+    unsigned counter_ = 0;
+
+    std::thread keeper_;
+    std::mutex keeperMu_;
+    std::condition_variable keeperCv_;
+    bool stopping_ = false;
+    bool lost_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakePulseBackend() {
+    return std::make_unique<PulseBackend>();
+}
+
+}  // namespace dravik::osconf
