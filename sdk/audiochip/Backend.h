@@ -37,7 +37,8 @@ class ValueStore {
     std::map<std::string, std::string> values_;
 };
 
-// The store's file: $DRAVIK_AUDIOCHIP_STATE ("-": none, values live for the run only), else $XDG_CONFIG_HOME/Dravik/audiochip-<backend>.state
+// The store's file: $DRAVIK_AUDIOCHIP_STATE ("-": none, values live for the run only), else
+// $XDG_CONFIG_HOME/Dravik/audiochip-<backend>.state
 // (~/.config when XDG_CONFIG_HOME is unset).
 std::string StoreFileFor(const std::string& backend);
 
@@ -50,8 +51,8 @@ class Backend {
     // storeName: the property's name (for the surround record: the property it addresses).
     virtual std::optional<std::string> Get(const EndpointDesc& ep, const PropertyInfo& info,
                                            const std::string& storeName, int32_t channel) = 0;
-    virtual bool Set(const EndpointDesc& ep, const PropertyInfo& info,
-                     const std::string& storeName, const SetValue& value, int32_t channel) = 0;
+    virtual bool Set(const EndpointDesc& ep, const PropertyInfo& info, const std::string& storeName,
+                     const SetValue& value, int32_t channel) = 0;
 };
 
 std::unique_ptr<Backend> MakeEmulatedBackend();

@@ -125,7 +125,7 @@ int GetDeviceById(int flow, int index, OsConfDevice* device) {
     return kOk;
 }
 
-int PropertyControl(OsConfDevice device, const wchar_t* name, void** first, void** second,
+int PropertyControl(OsConfDevice device, const char16_t* name, void** first, void** second,
                     int set) {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
@@ -173,10 +173,18 @@ int RegisterCallbackFunction(OsConfCallback callback, void* context) {
     return kOk;
 }
 
-// Not used by the program (spec Part 9.1): present so that the binding finds all eleven names.
-int ShowAsioPanel(void) { return kFailed; }
-int PlayTestSound(OsConfDevice) { return kFailed; }
-int StopTestSound(OsConfDevice) { return kOk; }
-int CloseTestSound(OsConfDevice) { return kOk; }
+// Not used by the program: present so that the binding finds all eleven names.
+int ShowAsioPanel(void) {
+    return kFailed;
+}
+int PlayTestSound(OsConfDevice) {
+    return kFailed;
+}
+int StopTestSound(OsConfDevice) {
+    return kOk;
+}
+int CloseTestSound(OsConfDevice) {
+    return kOk;
+}
 
 }  // extern "C"

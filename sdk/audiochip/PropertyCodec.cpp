@@ -57,7 +57,7 @@ const std::vector<PropertyInfo>& AllProperties() {
     return table;
 }
 
-const PropertyInfo* FindProperty(const wchar_t* name) {
+const PropertyInfo* FindProperty(const char16_t* name) {
     if (!name)
         return nullptr;
     char narrow[kMaxNameChars + 1];
@@ -65,7 +65,7 @@ const PropertyInfo* FindProperty(const wchar_t* name) {
     for (;; ++n) {
         if (n == kMaxNameChars)
             return nullptr;  // no terminator within the bound
-        const wchar_t c = name[n];
+        const char16_t c = name[n];
         if (c == 0)
             break;
         if (c < 0x21 || c > 0x7E)
@@ -140,10 +140,10 @@ std::string_view SurroundProperty(int32_t selector) {
 }
 
 void EncodeText(std::string_view text, void* buffer, std::size_t bufferBytes) {
-    const std::size_t chars = bufferBytes / sizeof(wchar_t);
+    const std::size_t chars = bufferBytes / sizeof(char16_t);
     if (!buffer || chars == 0)
         return;
-    auto* out = static_cast<wchar_t*>(buffer);
+    auto* out = static_cast<char16_t*>(buffer);
     const std::size_t n = std::min(text.size(), chars - 1);
     for (std::size_t i = 0; i < n; ++i)
         out[i] = static_cast<unsigned char>(text[i]);
@@ -159,12 +159,12 @@ std::string NumberText(double value, ValueForm form) {
     return buf;
 }
 
-std::optional<std::string> NarrowText(const wchar_t* buffer, std::size_t maxChars) {
+std::optional<std::string> NarrowText(const char16_t* buffer, std::size_t maxChars) {
     if (!buffer)
         return std::nullopt;
     std::string out;
     for (std::size_t i = 0; i < maxChars; ++i) {
-        const wchar_t c = buffer[i];
+        const char16_t c = buffer[i];
         if (c == 0)
             return out;
         out.push_back(c > 0 && c < 0x80 ? char(c) : '?');
@@ -172,7 +172,7 @@ std::optional<std::string> NarrowText(const wchar_t* buffer, std::size_t maxChar
     return std::nullopt;
 }
 
-std::optional<double> ParseNumberText(const wchar_t* buffer, std::size_t maxChars) {
+std::optional<double> ParseNumberText(const char16_t* buffer, std::size_t maxChars) {
     auto text = NarrowText(buffer, maxChars);
     if (!text)
         return std::nullopt;
@@ -201,8 +201,8 @@ std::optional<std::array<int64_t, 3>> ParseFeatureText(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
-        items.push_back(text.substr(start, comma == std::string_view::npos ? text.npos
-                                                                             : comma - start));
+        items.push_back(
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
         if (comma == std::string_view::npos)
             break;
         start = comma + 1;

@@ -1,8 +1,9 @@
 #pragma once
-// Names and value buffers of the audio chip library's properties (spec Part 9.1), shared by the
-// library (reading names and set buffers, writing get texts) and the program (writing set
-// buffers, reading get texts). Everything here reads bounded memory only: a name is read up to
-// kMaxNameChars, a text up to the buffer's size, whether or not a terminator comes first.
+// Names and value buffers of the audio chip library's properties, shared by the library
+// (reading names and set buffers, writing get texts) and the program (writing set buffers,
+// reading get texts). Texts are UTF-16 (char16_t). Everything here reads bounded memory only: a
+// name is read up to kMaxNameChars, a text up to the buffer's size, whether or not a terminator
+// comes first.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace dravik::osconf {
 
 inline constexpr std::size_t kValueBufferBytes = 1024;
-inline constexpr std::size_t kValueBufferChars = kValueBufferBytes / sizeof(wchar_t);
+inline constexpr std::size_t kValueBufferChars = kValueBufferBytes / sizeof(char16_t);
 inline constexpr std::size_t kMaxNameChars = 64;
 
 enum class Flow : int { Playback = 0, Capture = 1 };
@@ -23,16 +24,16 @@ enum class SecondForm { None, Channel, SurroundRecord };
 
 struct PropertyInfo {
     std::string_view name;
-    unsigned flows;        // bit 0 playback, bit 1 capture
-    ValueForm getForm;     // None: not readable
-    ValueForm setForm;     // None: not writable
+    unsigned flows;     // bit 0 playback, bit 1 capture
+    ValueForm getForm;  // None: not readable
+    ValueForm setForm;  // None: not writable
     SecondForm second;
 };
 
-// The property named by the first kMaxNameChars wide characters of name (exact, terminated
+// The property named by the first kMaxNameChars units of name (exact, terminated
 // within that bound); null for an unknown or unterminated name or one with a character outside
 // printable ASCII.
-const PropertyInfo* FindProperty(const wchar_t* name);
+const PropertyInfo* FindProperty(const char16_t* name);
 bool PropertyAllowedOn(const PropertyInfo& info, Flow flow);
 const std::vector<PropertyInfo>& AllProperties();
 
@@ -58,18 +59,18 @@ std::optional<SurroundRecord> DecodeSurroundRecord(const void* buffer);
 // The property a surround record addresses ("XearSurrHP_Enable" for 4), empty when unknown.
 std::string_view SurroundProperty(int32_t selector);
 
-// Writes text as a terminated wide string into a buffer of bufferBytes (cut to fit).
+// Writes text as a terminated UTF-16 string into a buffer of bufferBytes (cut to fit).
 void EncodeText(std::string_view text, void* buffer, std::size_t bufferBytes);
 // Text of a number as the library writes it: integers plain, floats with six decimals.
 std::string NumberText(double value, ValueForm form);
 
-// Reads a wide decimal text (an integer or a floating-point number, spaces around allowed) from
+// Reads a UTF-16 decimal text (an integer or a floating-point number, spaces around allowed) from
 // the first maxChars characters of buffer; nothing when there is no terminator within them, when
 // anything but the number is there, or when the number is not finite.
-std::optional<double> ParseNumberText(const wchar_t* buffer, std::size_t maxChars);
-// Narrow copy of a terminated wide text of at most maxChars characters (non-ASCII becomes '?');
+std::optional<double> ParseNumberText(const char16_t* buffer, std::size_t maxChars);
+// Narrow copy of a terminated UTF-16 text of at most maxChars characters (non-ASCII becomes '?');
 // nothing without a terminator.
-std::optional<std::string> NarrowText(const wchar_t* buffer, std::size_t maxChars);
+std::optional<std::string> NarrowText(const char16_t* buffer, std::size_t maxChars);
 
 // "GetSupportFeature": items split at ","; with at least 7 items, items 0, 4 and 6 as decimal
 // integers (each must be one, within 32 bits), else nothing.

@@ -2,25 +2,27 @@
 // (PulseAudio, or PipeWire through its PulseAudio protocol), spoken to with libpulse.
 //
 // Endpoints are the sinks and sources whose "device.vendor.id"/"device.product.id" properties
-// (set by udev for USB cards, so by PulseAudio's and PipeWire's ALSA monitors) name a supported
-// headset: 0c76:1630, or the list in DRAVIK_AUDIOCHIP_USB_IDS ("vvvv:pppp,…"). Monitor sources
-// and our own filter sinks are never endpoints.
+// (set from udev for USB cards by PulseAudio's and PipeWire's ALSA monitors; test sinks carry
+// them in their properties) name a headset of DRAVIK_AUDIOCHIP_USB_IDS ("vvvv:pppp,…", set by
+// the program from its device table). Monitor sources and our own sinks are never endpoints.
 //
 // What each property does:
 //   microphone volume and mute     the source's own volume and mute
 //   microphone monitor (AA…)       a module-loopback from the headset's source to its sink, at the
 //                                  stored monitor volume; muted = not loaded
 //   equaliser (Enable_EQ_GFX, EQ…) a module-ladspa-sink with swh-plugins' "mbeq" in front of the
-//                                  headset's sink; the headset's streams and the default move to it
+//                                  headset's sink; the headset's streams move to it and it is the
+//                                  default sink while it is on (the previous default comes back)
 //   voice changer (…MAGICVOICE…)   the source → module-loopback → module-ladspa-sink with
 //                                  rubberband's pitch shifter → a null sink whose monitor is
 //                                  offered, through module-remap-source, as "dravik_voice_mic"
 //                                  (the default source while it runs, when the headset's was)
 //   the others (noise cancelling,  remembered only; there is no effect behind them
 //   reverb, surround, echo)
-// Every value set is remembered in the library's store. Our modules stay loaded when the program
-// ends (as a chip keeps its settings); at start and after the sound server comes back (a keeper
-// thread reconnects) ours are unloaded and everything remembered is applied again.
+// Every value set is remembered in the library's store. What we load into the server is unloaded
+// at ConfLibUnInit and when the headset goes away; a keeper thread follows the server's sink and
+// source events and reconnects when the server goes away, and then everything remembered is
+// applied again. Modules an earlier run left behind (after a crash) are unloaded at start.
 #include <pulse/pulseaudio.h>
 #include <sys/stat.h>
 
@@ -107,10 +109,7 @@ class PulseBackend : public Backend {
     ~PulseBackend() override { Shutdown(); }
 
     int Init() override {
-        for (const auto& id : SplitList(Env("DRAVIK_AUDIOCHIP_USB_IDS").empty()
-                                            ? std::string("0c76:1630")
-                                            : Env("DRAVIK_AUDIOCHIP_USB_IDS"),
-                                        ','))
+        for (const auto& id : SplitList(Env("DRAVIK_AUDIOCHIP_USB_IDS"), ','))
             ids_.insert(Lower(id));
         store_.Open(StoreFileFor("pulse"));
         ml_ = pa_threaded_mainloop_new();
@@ -135,6 +134,9 @@ class PulseBackend : public Backend {
         if (keeper_.joinable())
             keeper_.join();
         if (ml_) {
+            std::lock_guard lock(mu_);
+            if (ready_)
+                TearDownAll();
             {
                 MainloopLock l(ml_);
                 DropContext();
@@ -268,6 +270,20 @@ class PulseBackend : public Backend {
         pa_threaded_mainloop_signal(b->ml_, 0);
     }
 
+    static void ServerEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* self) {
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if ((facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE) ||
+            kind == PA_SUBSCRIPTION_EVENT_CHANGE)
+            return;
+        auto* b = static_cast<PulseBackend*>(self);
+        {
+            std::lock_guard lock(b->keeperMu_);
+            b->resync_ = true;
+        }
+        b->keeperCv_.notify_all();
+    }
+
     void DropContext() {  // mainloop locked
         if (ctx_) {
             pa_context_set_state_callback(ctx_, nullptr, nullptr);
@@ -301,17 +317,37 @@ class PulseBackend : public Backend {
         }
         ready_ = true;
         modules_ = {};
+        pa_context_set_subscribe_callback(ctx_, &PulseBackend::ServerEvent, this);
+        if (pa_operation* op = pa_context_subscribe(
+                ctx_,
+                pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE),
+                nullptr, nullptr))
+            pa_operation_unref(op);
         return true;
     }
 
     // The keeper: when the server goes away, reconnect (every 100 ms) and apply everything
-    // remembered again.
+    // remembered again; when a sink or source comes or goes, bring our modules in line (the
+    // headset gone: ours unloaded; back: applied again).
     void Keep() {
         std::unique_lock klock(keeperMu_);
         for (;;) {
-            keeperCv_.wait(klock, [this] { return stopping_ || lost_; });
+            keeperCv_.wait(klock, [this] { return stopping_ || lost_ || resync_; });
             if (stopping_)
                 return;
+            if (!lost_) {
+                resync_ = false;
+                klock.unlock();
+                {
+                    std::lock_guard lock(mu_);
+                    if (ready_) {
+                        RefreshEndpoints();
+                        ApplyEffects();
+                    }
+                }
+                klock.lock();
+                continue;
+            }
             klock.unlock();
             bool back = false;
             {
@@ -441,11 +477,11 @@ class PulseBackend : public Backend {
             e.desc.flow = Flow::Playback;
             const std::string n = Lower(o.name);
             e.desc.type = n.find("iec958") != n.npos || n.find("hdmi") != n.npos ? 7
-                          : o.formFactor == "speaker"                          ? 4
-                                                                               : 1;
+                          : o.formFactor == "speaker"                            ? 4
+                                                                                 : 1;
             e.desc.state = o.unavailable ? 0 : 1;
-            e.desc.key = "pulse/" + o.vendor + ":" + o.product + "/playback/" +
-                         std::to_string(e.desc.type);
+            e.desc.key =
+                "pulse/" + o.vendor + ":" + o.product + "/playback/" + std::to_string(e.desc.type);
             endpoints_.push_back(e);
         }
         for (const auto& o : sources.objects) {
@@ -485,8 +521,8 @@ class PulseBackend : public Backend {
     }
 
     static double ScalarOf(const pa_cvolume& v, int32_t channel) {
-        pa_volume_t raw = channel >= 0 && channel < v.channels ? v.values[channel]
-                                                               : pa_cvolume_avg(&v);
+        pa_volume_t raw =
+            channel >= 0 && channel < v.channels ? v.values[channel] : pa_cvolume_avg(&v);
         return double(raw) / double(PA_VOLUME_NORM);
     }
 
@@ -565,8 +601,25 @@ class PulseBackend : public Backend {
     static void ModuleListed(pa_context*, const pa_module_info* i, int eol, void* ud) {
         auto* r = static_cast<ModuleList*>(ud);
         if (eol == 0 && i)
-            r->modules.push_back({i->index, i->name ? i->name : "", i->argument ? i->argument : ""});
+            r->modules.push_back(
+                {i->index, i->name ? i->name : "", i->argument ? i->argument : ""});
         pa_threaded_mainloop_signal(r->self->ml_, 0);
+    }
+
+    // Everything of ours out of the server, the defaults given back.
+    void TearDownAll() {
+        const EndpointEntry* src = First(Flow::Capture, 2);
+        TearDownVoice(src ? src->object.name : std::string());
+        UnloadModule(modules_.monitor);
+        if (modules_.eq != PA_INVALID_INDEX) {
+            const EndpointEntry* sink = First(Flow::Playback, 1);
+            if (sink)
+                MoveStreams({SinkIndex(modules_.eqSink)}, sink->object.index);
+            if (Defaults().sink == modules_.eqSink && !modules_.previousSink.empty())
+                SetDefaultSink(modules_.previousSink);
+            UnloadModule(modules_.eq);
+        }
+        UnloadOurModules();
     }
 
     // Modules an earlier run of ours left behind (their arguments carry our names).
@@ -691,20 +744,20 @@ class PulseBackend : public Backend {
         return ok;
     }
 
+    // mbeq's fifteen bands (50 Hz … 20 kHz) from our ten, an octave apart from 31.25 Hz: each
+    // gain interpolated on a log-frequency scale between the two bands around it; beyond the
+    // last band, the last band's gain.
     static std::string EqControls(const std::array<double, 10>& bands) {
-        // mbeq's fifteen bands, each taking the value of the nearest of our ten (on a log scale).
-        static const double kMbeq[15] = {50,   100,  156,  220,  311,  440,  622,  880,
+        static const double kMbeq[15] = {50,   100,  156,  220,  311,  440,   622,  880,
                                          1250, 1750, 2500, 3500, 5000, 10000, 20000};
-        static const double kOurs[10] = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
         std::string out;
         for (double f : kMbeq) {
-            int best = 0;
-            for (int i = 1; i < 10; ++i)
-                if (std::fabs(std::log(f / kOurs[i])) < std::fabs(std::log(f / kOurs[best])))
-                    best = i;
+            const double x = std::clamp(std::log2(f / 31.25), 0.0, 9.0);
+            const int i = std::min(8, static_cast<int>(x));
+            const double gain = bands[i] + (x - i) * (bands[i + 1] - bands[i]);
             if (!out.empty())
                 out += ",";
-            out += std::to_string(std::lround(std::clamp(bands[best], -70.0, 30.0)));
+            out += std::to_string(std::lround(std::clamp(gain, -70.0, 30.0)));
         }
         return out;
     }
@@ -715,13 +768,13 @@ class PulseBackend : public Backend {
         const auto defaults = Defaults();
         if (!wanted) {
             if (modules_.eq != PA_INVALID_INDEX) {
-                if (sink) {
+                if (sink)
                     MoveStreams({SinkIndex(modules_.eqSink)}, sink->object.index);
-                    if (defaults.sink == modules_.eqSink)
-                        SetDefaultSink(sink->object.name);
-                }
+                if (defaults.sink == modules_.eqSink && !modules_.previousSink.empty())
+                    SetDefaultSink(modules_.previousSink);
                 UnloadModule(modules_.eq);
                 modules_.eqControls.clear();
+                modules_.eqSink.clear();
             }
             return true;
         }
@@ -733,11 +786,11 @@ class PulseBackend : public Backend {
             return true;
         // The new filter first, the streams moved over, then the old one unloaded: no gap.
         const std::string name = std::string(kOurPrefix) + "eq_" + std::to_string(++counter_);
-        const uint32_t module = LoadModule(
-            "module-ladspa-sink",
-            "sink_name=" + name + " sink_master=" + sink->object.name + " plugin=" + kEqPlugin +
-                " label=mbeq control=" + controls +
-                " sink_properties=\"device.description='Headset equaliser'\"");
+        const uint32_t module =
+            LoadModule("module-ladspa-sink",
+                       "sink_name=" + name + " sink_master=" + sink->object.name +
+                           " plugin=" + kEqPlugin + " label=mbeq control=" + controls +
+                           " sink_properties=\"device.description='Headset equaliser'\"");
         if (module == PA_INVALID_INDEX)
             return false;
         std::set<uint32_t> from{sink->object.index};
@@ -749,8 +802,9 @@ class PulseBackend : public Backend {
         modules_.eqSink = name;
         modules_.eqControls = controls;
         MoveStreams(from, SinkIndex(name));
-        if (defaults.sink == sink->object.name || (!oldSink.empty() && defaults.sink == oldSink))
-            SetDefaultSink(name);
+        if (oldSink.empty() || defaults.sink != oldSink)
+            modules_.previousSink = defaults.sink;  // given back when the equaliser goes
+        SetDefaultSink(name);
         uint32_t old = oldModule;
         UnloadModule(old);
         return true;
@@ -765,8 +819,8 @@ class PulseBackend : public Backend {
                            static_cast<pa_volume_t>(std::lround(scalar * PA_VOLUME_NORM)));
             MainloopLock l(ml_);
             return RunSuccess([&](SuccessResult* r) {
-                return pa_context_set_sink_input_volume(ctx_, in.index, &v,
-                                                        &PulseBackend::Success, r);
+                return pa_context_set_sink_input_volume(ctx_, in.index, &v, &PulseBackend::Success,
+                                                        r);
             });
         }
         return false;
@@ -782,10 +836,9 @@ class PulseBackend : public Backend {
         }
         if (modules_.monitor == PA_INVALID_INDEX) {
             modules_.monitor = LoadModule(
-                "module-loopback",
-                "source=" + src->object.name + " sink=" + sink->object.name +
-                    " source_dont_move=true sink_dont_move=true latency_msec=40"
-                    " sink_input_properties=\"media.name='dravik_monitor'\"");
+                "module-loopback", "source=" + src->object.name + " sink=" + sink->object.name +
+                                       " source_dont_move=true sink_dont_move=true latency_msec=40"
+                                       " sink_input_properties=\"media.name='dravik_monitor'\"");
             if (modules_.monitor == PA_INVALID_INDEX)
                 return false;
         }
@@ -857,7 +910,7 @@ class PulseBackend : public Backend {
     ValueStore store_;
     struct Modules {
         uint32_t eq = PA_INVALID_INDEX;
-        std::string eqSink, eqControls;
+        std::string eqSink, eqControls, previousSink;
         uint32_t monitor = PA_INVALID_INDEX;
         uint32_t voiceOut = PA_INVALID_INDEX, voiceFx = PA_INVALID_INDEX,
                  voiceLoop = PA_INVALID_INDEX, voiceMic = PA_INVALID_INDEX;
@@ -870,6 +923,7 @@ class PulseBackend : public Backend {
     std::condition_variable keeperCv_;
     bool stopping_ = false;
     bool lost_ = false;
+    bool resync_ = false;
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/RegisteredMessageTable.h"
 #include "audiochip/HeadsetAudio.h"
 #include "controls/MsgWnd.h"
+#include "discovery/DeviceTables.h"
 #include "hidio/HidrawBackend.h"
 #include "hidio/VirtualBus.h"
 #include "platform/BuildInfo.h"
@@ -162,9 +163,13 @@ int RunProgram(const std::vector<std::string>& args) {
         return 0;
     }
 
-    // The emulated headset's audio is the chip library's emulated back end (before any thread).
-    if (options->demo)
-        audiochip::UseEmulatedChip();
+    // The chip library finds the headsets' sound cards by their USB identities; the emulated
+    // headset's audio is its emulated back end (set before any thread starts).
+    std::vector<audiochip::UsbIdentity> headsets;
+    for (const auto& row : SupportedDevices())
+        if (row.kind == kKindHeadset)
+            headsets.push_back({row.vendorId, row.productId});
+    audiochip::PrepareChipEnvironment(headsets, options->demo);
 
     RegisterStaticMessages();
     auto& resources = ui::CResourceManager::GetInstance();

@@ -35,7 +35,9 @@ bool AudioChipLibrary::Load(const std::filesystem::path& file) {
         platform::Trace("audio chip library: %s is not an absolute path", file.c_str());
         return false;
     }
-    void* h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept loaded for the whole run (RTLD_NODELETE): what the library holds, the emulated chip's
+    // store among it, outlives a page that lets it go.
+    void* h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!h) {
         const char* why = ::dlerror();
         platform::Trace("audio chip library not found: %s (%s)", file.c_str(), why ? why : "");
@@ -103,8 +105,8 @@ void AudioChipLibrary::ClearBuffers() {
         b.fill(0);
 }
 
-int AudioChipLibrary::Property(const Endpoint& ep, const wchar_t* name, void* first,
-                               void* second, int set) {
+int AudioChipLibrary::Property(const Endpoint& ep, const char16_t* name, void* first, void* second,
+                               int set) {
     if (!Usable() || !ep.found)
         return -1;  // never a call on an endpoint that was not found
     ++propertyCalls_;
@@ -113,7 +115,7 @@ int AudioChipLibrary::Property(const Endpoint& ep, const wchar_t* name, void* fi
     return propertyControl_(ep.record, name, &firstPtr, second ? &secondPtr : nullptr, set);
 }
 
-std::optional<double> AudioChipLibrary::GetNumber(const Endpoint& ep, const wchar_t* name,
+std::optional<double> AudioChipLibrary::GetNumber(const Endpoint& ep, const char16_t* name,
                                                   std::optional<int32_t> channel) {
     ClearBuffers();
     void* second = nullptr;
@@ -124,12 +126,12 @@ std::optional<double> AudioChipLibrary::GetNumber(const Endpoint& ep, const wcha
     if (Property(ep, name, buffers_[0].data(), second, 0) != 0)
         return std::nullopt;
     // The last character is forced to a terminator: the text is read within the buffer.
-    auto* text = reinterpret_cast<wchar_t*>(buffers_[0].data());
+    auto* text = reinterpret_cast<char16_t*>(buffers_[0].data());
     text[osconf::kValueBufferChars - 1] = 0;
     return osconf::ParseNumberText(text, osconf::kValueBufferChars);
 }
 
-bool AudioChipLibrary::SetInt(const Endpoint& ep, const wchar_t* name, int32_t value,
+bool AudioChipLibrary::SetInt(const Endpoint& ep, const char16_t* name, int32_t value,
                               std::optional<int32_t> channel) {
     ClearBuffers();
     std::memcpy(buffers_[0].data(), &value, sizeof value);
@@ -141,7 +143,7 @@ bool AudioChipLibrary::SetInt(const Endpoint& ep, const wchar_t* name, int32_t v
     return Property(ep, name, buffers_[0].data(), second, 1) == 0;
 }
 
-bool AudioChipLibrary::SetFloat(const Endpoint& ep, const wchar_t* name, double value,
+bool AudioChipLibrary::SetFloat(const Endpoint& ep, const char16_t* name, double value,
                                 std::optional<int32_t> channel) {
     const float f = static_cast<float>(value);
     if (!std::isfinite(value) || !std::isfinite(f))
@@ -156,7 +158,7 @@ bool AudioChipLibrary::SetFloat(const Endpoint& ep, const wchar_t* name, double 
     return Property(ep, name, buffers_[0].data(), second, 1) == 0;
 }
 
-bool AudioChipLibrary::SetWithRecord(const Endpoint& ep, const wchar_t* name, int32_t value,
+bool AudioChipLibrary::SetWithRecord(const Endpoint& ep, const char16_t* name, int32_t value,
                                      const std::array<int32_t, 3>& record) {
     ClearBuffers();
     std::memcpy(buffers_[0].data(), &value, sizeof value);
@@ -164,23 +166,23 @@ bool AudioChipLibrary::SetWithRecord(const Endpoint& ep, const wchar_t* name, in
     return Property(ep, name, buffers_[0].data(), buffers_[1].data(), 1) == 0;
 }
 
-std::optional<double> AudioChipLibrary::GetWithRecord(const Endpoint& ep, const wchar_t* name,
+std::optional<double> AudioChipLibrary::GetWithRecord(const Endpoint& ep, const char16_t* name,
                                                       const std::array<int32_t, 3>& record) {
     ClearBuffers();
     std::memcpy(buffers_[1].data(), record.data(), sizeof record);
     if (Property(ep, name, buffers_[0].data(), buffers_[1].data(), 0) != 0)
         return std::nullopt;
-    auto* text = reinterpret_cast<wchar_t*>(buffers_[0].data());
+    auto* text = reinterpret_cast<char16_t*>(buffers_[0].data());
     text[osconf::kValueBufferChars - 1] = 0;
     return osconf::ParseNumberText(text, osconf::kValueBufferChars);
 }
 
 std::optional<std::string> AudioChipLibrary::GetSupportFeature(const Endpoint& ep) {
     featureBuffer_.fill(0);
-    if (Property(ep, L"GetSupportFeature", featureBuffer_.data(), nullptr, 0) != 0)
+    if (Property(ep, u"GetSupportFeature", featureBuffer_.data(), nullptr, 0) != 0)
         return std::nullopt;
-    constexpr std::size_t chars = sizeof featureBuffer_ / sizeof(wchar_t);
-    auto* text = reinterpret_cast<wchar_t*>(featureBuffer_.data());
+    constexpr std::size_t chars = sizeof featureBuffer_ / sizeof(char16_t);
+    auto* text = reinterpret_cast<char16_t*>(featureBuffer_.data());
     text[chars - 1] = 0;
     return osconf::NarrowText(text, chars);
 }

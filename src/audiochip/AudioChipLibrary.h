@@ -1,15 +1,14 @@
 #pragma once
-// The program's binding to the audio chip library (spec Part 9.1): loads
-// <program folder>/SDK/osConfLib.so by its absolute path, resolves the eleven entry points (one
-// missing = the library is not found) and offers the calls the program makes, with the value
-// buffers of the spec. Mends of the spec's binding, kept here:
+// The program's binding to the audio chip library: loads <program folder>/SDK/osConfLib.so by
+// its absolute path, resolves the eleven entry points (one missing = the library is not found)
+// and offers the calls the program makes, with their value buffers. Care taken here:
 //  - "GetSupportFeature" reads into a dedicated, zeroed 2048-byte buffer whose last character is
 //    forced to a terminator, so a text the library does not end cannot be read past the buffer;
 //  - a text that is not a plain finite number reads as a failed get; a non-finite value is never
 //    set;
 //  - after a failed ConfLibInit no further call reaches the library (Usable() is false);
 //  - a call on an endpoint that was not found never reaches the library.
-// All calls are made on one thread (the UI thread), as in the spec.
+// All calls are made on one thread (the UI thread).
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -55,16 +54,16 @@ class AudioChipLibrary {
     std::optional<OsConfDevice> DeviceById(Flow flow, int index);
 
     // Property calls. channel: the second buffer's 32-bit channel (−1 all, 0 channel 0), or none.
-    std::optional<double> GetNumber(const Endpoint& ep, const wchar_t* name,
+    std::optional<double> GetNumber(const Endpoint& ep, const char16_t* name,
                                     std::optional<int32_t> channel = std::nullopt);
-    bool SetInt(const Endpoint& ep, const wchar_t* name, int32_t value,
+    bool SetInt(const Endpoint& ep, const char16_t* name, int32_t value,
                 std::optional<int32_t> channel = std::nullopt);
-    bool SetFloat(const Endpoint& ep, const wchar_t* name, double value,
+    bool SetFloat(const Endpoint& ep, const char16_t* name, double value,
                   std::optional<int32_t> channel = std::nullopt);
     // A set with the surround record {selector, channel, reserved} as the second buffer.
-    bool SetWithRecord(const Endpoint& ep, const wchar_t* name, int32_t value,
+    bool SetWithRecord(const Endpoint& ep, const char16_t* name, int32_t value,
                        const std::array<int32_t, 3>& record);
-    std::optional<double> GetWithRecord(const Endpoint& ep, const wchar_t* name,
+    std::optional<double> GetWithRecord(const Endpoint& ep, const char16_t* name,
                                         const std::array<int32_t, 3>& record);
     // "GetSupportFeature" as text (the dedicated 2048-byte buffer).
     std::optional<std::string> GetSupportFeature(const Endpoint& ep);
@@ -75,7 +74,7 @@ class AudioChipLibrary {
   private:
     void Unload();
     void ClearBuffers();
-    int Property(const Endpoint& ep, const wchar_t* name, void* first, void* second, int set);
+    int Property(const Endpoint& ep, const char16_t* name, void* first, void* second, int set);
 
     void* handle_ = nullptr;
     bool initialised_ = false;
@@ -93,7 +92,7 @@ class AudioChipLibrary {
     decltype(&::StopTestSound) stopTestSound_ = nullptr;
     decltype(&::CloseTestSound) closeTestSound_ = nullptr;
 
-    // The five 1024-byte value buffers (spec: owned by the headset object) and the feature
+    // The five 1024-byte value buffers (the headset's) and the feature
     // buffer; aligned for the 32-bit values written into them.
     alignas(8) std::array<std::array<unsigned char, OSCONF_VALUE_BUFFER_BYTES>, 5> buffers_{};
     alignas(8) std::array<unsigned char, 2048> featureBuffer_{};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "PropertyCodec.h"
@@ -13,13 +14,21 @@ namespace dravik::audiochip {
 
 namespace {
 const std::array<int32_t, 3> kSurroundRecord = {4, -1, 0};
-const wchar_t* const kBands[10] = {L"EQ_Slider1", L"EQ_Slider2", L"EQ_Slider3", L"EQ_Slider4",
-                                   L"EQ_Slider5", L"EQ_Slider6", L"EQ_Slider7", L"EQ_Slider8",
-                                   L"EQ_Slider9", L"EQ_Slider10"};
+const char16_t* const kBands[10] = {u"EQ_Slider1", u"EQ_Slider2", u"EQ_Slider3", u"EQ_Slider4",
+                                    u"EQ_Slider5", u"EQ_Slider6", u"EQ_Slider7", u"EQ_Slider8",
+                                    u"EQ_Slider9", u"EQ_Slider10"};
 }  // namespace
 
-void UseEmulatedChip() {
-    ::setenv(OSCONF_BACKEND_ENV, "emulated", 0);
+void PrepareChipEnvironment(const std::vector<UsbIdentity>& headsets, bool emulated) {
+    std::string ids;
+    for (const auto& h : headsets) {
+        char one[16];
+        std::snprintf(one, sizeof one, "%04x:%04x", h.vendorId, h.productId);
+        ids += (ids.empty() ? "" : ",") + std::string(one);
+    }
+    ::setenv("DRAVIK_AUDIOCHIP_USB_IDS", ids.c_str(), 0);
+    if (emulated)
+        ::setenv(OSCONF_BACKEND_ENV, "emulated", 0);
 }
 
 int LevelFromScalar(double scalar) {
@@ -99,7 +108,7 @@ void HeadsetAudio::ReadFeatures(Endpoint& ep) {
     ep.feature = *values;
 }
 
-void HeadsetAudio::Create(const Endpoint& ep, const wchar_t* name, int32_t value,
+void HeadsetAudio::Create(const Endpoint& ep, const char16_t* name, int32_t value,
                           std::optional<int32_t> channel) {
     if (!ep.found)
         return;
@@ -109,54 +118,54 @@ void HeadsetAudio::Create(const Endpoint& ep, const wchar_t* name, int32_t value
 
 void HeadsetAudio::CreateMissingValues() {
     if (playback_.found &&
-        !lib_.GetWithRecord(playback_, L"VirtualSurroundEffectControl", kSurroundRecord))
-        lib_.SetWithRecord(playback_, L"VirtualSurroundEffectControl", 0, kSurroundRecord);
-    Create(capture_, L"Enable_ENC_LFX", 0);
-    Create(capture_, L"ENC_SELFCALIB", 0);
-    Create(capture_, L"VolumeControl", 0, -1);
-    Create(playback_, L"Enable_EQ_GFX", 0);
-    for (const wchar_t* band : kBands)
+        !lib_.GetWithRecord(playback_, u"VirtualSurroundEffectControl", kSurroundRecord))
+        lib_.SetWithRecord(playback_, u"VirtualSurroundEffectControl", 0, kSurroundRecord);
+    Create(capture_, u"Enable_ENC_LFX", 0);
+    Create(capture_, u"ENC_SELFCALIB", 0);
+    Create(capture_, u"VolumeControl", 0, -1);
+    Create(playback_, u"Enable_EQ_GFX", 0);
+    for (const char16_t* band : kBands)
         Create(playback_, band, 0);
-    Create(playback_, L"Enable_RFX_GFX", 0);
-    Create(playback_, L"RFX_ENVIRONMENT", 0);
-    Create(playback_, L"RFX_ROOMSIZE", 0);
+    Create(playback_, u"Enable_RFX_GFX", 0);
+    Create(playback_, u"RFX_ENVIRONMENT", 0);
+    Create(playback_, u"RFX_ROOMSIZE", 0);
     if (capture_.found) {
-        lib_.GetNumber(capture_, L"MuteControl");
-        lib_.GetNumber(capture_, L"VolumeScalarControl", -1);
+        lib_.GetNumber(capture_, u"MuteControl");
+        lib_.GetNumber(capture_, u"VolumeScalarControl", -1);
     }
-    Create(capture_, L"AAVolumeControl", 0, 0);
+    Create(capture_, u"AAVolumeControl", 0, 0);
     if (capture_.found) {
-        lib_.GetNumber(capture_, L"AAMuteControl");
-        lib_.GetNumber(capture_, L"AAVolumeScalarControl", 0);
+        lib_.GetNumber(capture_, u"AAMuteControl");
+        lib_.GetNumber(capture_, u"AAVolumeScalarControl", 0);
         if (VoiceChangerSupported())
-            lib_.GetNumber(capture_, L"Enable_MAGICVOICE");
+            lib_.GetNumber(capture_, u"Enable_MAGICVOICE");
     }
-    Create(capture_, L"MagicVoice_Selection", 0);
+    Create(capture_, u"MagicVoice_Selection", 0);
 }
 
 void HeadsetAudio::ReadState(AudioMirror& mirror) {
     if (!capture_.found)
         return;
-    // Read as the spec's start-up does; their values are not used.
-    lib_.GetNumber(capture_, L"GetMaxVol");
-    lib_.GetNumber(capture_, L"GetMinVol");
-    lib_.GetNumber(capture_, L"GetVolStep");
-    if (auto mute = lib_.GetNumber(capture_, L"MuteControl"))
+    // Read as the chip's start-up expects; their values are not used.
+    lib_.GetNumber(capture_, u"GetMaxVol");
+    lib_.GetNumber(capture_, u"GetMinVol");
+    lib_.GetNumber(capture_, u"GetVolStep");
+    if (auto mute = lib_.GetNumber(capture_, u"MuteControl"))
         mirror.micInEnabled = *mute == 0;
-    if (auto v = lib_.GetNumber(capture_, L"VolumeScalarControl", -1))
+    if (auto v = lib_.GetNumber(capture_, u"VolumeScalarControl", -1))
         mirror.micInValue = LevelFromScalar(*v);
-    if (lib_.GetNumber(capture_, L"GetAAMaxVol")) {
-        lib_.GetNumber(capture_, L"GetAAMinVol");
-        lib_.GetNumber(capture_, L"GetAAVolStep");
-        if (auto mute = lib_.GetNumber(capture_, L"AAMuteControl"))
+    if (lib_.GetNumber(capture_, u"GetAAMaxVol")) {
+        lib_.GetNumber(capture_, u"GetAAMinVol");
+        lib_.GetNumber(capture_, u"GetAAVolStep");
+        if (auto mute = lib_.GetNumber(capture_, u"AAMuteControl"))
             mirror.monitorEnabled = *mute == 0;
-        if (auto v = lib_.GetNumber(capture_, L"AAVolumeScalarControl", 0))
+        if (auto v = lib_.GetNumber(capture_, u"AAVolumeScalarControl", 0))
             mirror.monitorValue = LevelFromScalar(*v);
     }
     if (VoiceChangerSupported())
-        if (auto on = lib_.GetNumber(capture_, L"Enable_MAGICVOICE"))
+        if (auto on = lib_.GetNumber(capture_, u"Enable_MAGICVOICE"))
             mirror.voiceChangerEnabled = *on != 0;
-    if (auto sel = lib_.GetNumber(capture_, L"MagicVoice_Selection")) {
+    if (auto sel = lib_.GetNumber(capture_, u"MagicVoice_Selection")) {
         const double s = *sel;
         if (s == 0 || s == 1 || s == 2 || s == 3)
             mirror.voice = static_cast<int>(s) + 1;
@@ -165,15 +174,15 @@ void HeadsetAudio::ReadState(AudioMirror& mirror) {
 
 bool HeadsetAudio::SetMicInLevel(AudioMirror& mirror, int value) {
     value = std::clamp(value, 0, 100);
-    if (!lib_.SetFloat(capture_, L"VolumeScalarControl", value / 100.0, -1))
+    if (!lib_.SetFloat(capture_, u"VolumeScalarControl", value / 100.0, -1))
         return false;
-    lib_.GetNumber(capture_, L"VolumeControl", -1);
+    lib_.GetNumber(capture_, u"VolumeControl", -1);
     mirror.micInValue = value;
     return true;
 }
 
 bool HeadsetAudio::SetMicInEnabled(AudioMirror& mirror, bool enabled) {
-    if (!lib_.SetInt(capture_, L"MuteControl", enabled ? 0 : 1))
+    if (!lib_.SetInt(capture_, u"MuteControl", enabled ? 0 : 1))
         return false;
     mirror.micInEnabled = enabled;
     return true;
@@ -181,25 +190,25 @@ bool HeadsetAudio::SetMicInEnabled(AudioMirror& mirror, bool enabled) {
 
 bool HeadsetAudio::SetMonitorLevel(AudioMirror& mirror, int value) {
     value = std::clamp(value, 0, 100);
-    if (!lib_.SetFloat(capture_, L"AAVolumeScalarControl", value / 100.0, 0))
+    if (!lib_.SetFloat(capture_, u"AAVolumeScalarControl", value / 100.0, 0))
         return false;
-    lib_.GetNumber(capture_, L"AAVolumeControl", 0);
+    lib_.GetNumber(capture_, u"AAVolumeControl", 0);
     mirror.monitorValue = value;
     return true;
 }
 
 bool HeadsetAudio::SetMonitorEnabled(AudioMirror& mirror, bool enabled) {
-    if (!lib_.SetInt(capture_, L"AAMuteControl", enabled ? 0 : 1))
+    if (!lib_.SetInt(capture_, u"AAMuteControl", enabled ? 0 : 1))
         return false;
     mirror.monitorEnabled = enabled;
     return true;
 }
 
 bool HeadsetAudio::SetVoiceChanger(AudioMirror& mirror, bool on) {
-    if (!lib_.SetInt(capture_, L"Enable_MAGICVOICE", on ? 1 : 0))
+    if (!lib_.SetInt(capture_, u"Enable_MAGICVOICE", on ? 1 : 0))
         return false;
     if (on)
-        lib_.SetInt(capture_, L"Enable_MICECHO", 0);
+        lib_.SetInt(capture_, u"Enable_MICECHO", 0);
     mirror.voiceChangerEnabled = on;
     return true;
 }
@@ -207,14 +216,14 @@ bool HeadsetAudio::SetVoiceChanger(AudioMirror& mirror, bool on) {
 bool HeadsetAudio::SetVoice(AudioMirror& mirror, int voice) {
     if (voice < 1 || voice > 4)
         return false;
-    if (!lib_.SetInt(capture_, L"MagicVoice_Selection", voice - 1))
+    if (!lib_.SetInt(capture_, u"MagicVoice_Selection", voice - 1))
         return false;
     mirror.voice = voice;
     return true;
 }
 
 bool HeadsetAudio::ApplyEqualiser(const std::array<int, 10>& bands) {
-    bool ok = lib_.SetInt(playback_, L"Enable_EQ_GFX", 1);
+    bool ok = lib_.SetInt(playback_, u"Enable_EQ_GFX", 1);
     for (int i = 0; i < 10; ++i)
         ok = lib_.SetInt(playback_, kBands[i], bands[i]) && ok;
     return ok;
@@ -227,7 +236,7 @@ bool HeadsetAudio::SetEqBand(int band, int value) {
 }
 
 bool HeadsetAudio::SetEqEnabled(bool on) {
-    return lib_.SetInt(playback_, L"Enable_EQ_GFX", on ? 1 : 0);
+    return lib_.SetInt(playback_, u"Enable_EQ_GFX", on ? 1 : 0);
 }
 
 }  // namespace dravik::audiochip

@@ -1,25 +1,26 @@
 #pragma once
-// The headset's audio through the chip library (spec Part 9.1): the start-up sequence (load,
-// init, endpoint choice, features, missing values created, state read into the audio mirror) and
-// the operations the headset editors of Part 9.2 make. The headset page owns one and wires it to
-// its controls and profile; nothing here touches a page.
+// The headset's audio through the chip library: the start-up sequence (load, init, endpoint
+// choice, features, missing values created, state read into the audio mirror) and the
+// operations the headset's equaliser, microphone and voice-changer editors make. The headset page
+// owns one and wires it to its controls and profile; nothing here touches a page.
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "audiochip/AudioChipLibrary.h"
 
 namespace dravik::audiochip {
 
-// The audio part of the headset's mirror (the SystemSetStages keys of Part 4.1).
+// The audio part of the headset's mirror (its SystemSetStages keys in the profile).
 struct AudioMirror {
-    bool micInEnabled = true;       // "MicInSelect": microphone on = not muted
-    int micInValue = 0;             // "MicInValue" 0..100
-    bool monitorEnabled = false;    // "MicMoniterSelect"
-    int monitorValue = 0;           // "MicMoniterValue" 0..100
+    bool micInEnabled = true;          // "MicInSelect": microphone on = not muted
+    int micInValue = 0;                // "MicInValue" 0..100
+    bool monitorEnabled = false;       // "MicMoniterSelect"
+    int monitorValue = 0;              // "MicMoniterValue" 0..100
     bool voiceChangerEnabled = false;  // "MagicEnable"
-    int voice = 1;                  // "MagicType" 1..4
+    int voice = 1;                     // "MagicType" 1..4
 };
 
 enum class StartResult {
@@ -29,7 +30,7 @@ enum class StartResult {
     Started,
 };
 
-// Message texts of Part 9.1 (shown in the program's message box by the page).
+// Message texts (shown in the program's message box by the page).
 inline constexpr const char* kInitFailedMessage = "ConfLibInit called failed!";
 inline constexpr const char* kFeatureFailedMessage = "UpdateAPOAvailable failed!";
 
@@ -52,7 +53,7 @@ class HeadsetAudio {
     bool VoiceChangerSupported() const;
     AudioChipLibrary& Library() { return lib_; }
 
-    // Part 9.2's operations. Each returns whether the library took the value; on success the
+    // The editors' operations. Each returns whether the library took the value; on success the
     // mirror is updated (the caller then rewrites SystemSetStages and saves the profile), on
     // failure the mirror is left as it was.
     // Microphone level v (0..100): "VolumeScalarControl" = v / 100, channel −1; then
@@ -79,7 +80,7 @@ class HeadsetAudio {
     void CreateMissingValues();
     void ReadState(AudioMirror& mirror);
     // Reads the property; writes the default only when the read fails.
-    void Create(const Endpoint& ep, const wchar_t* name, int32_t value,
+    void Create(const Endpoint& ep, const char16_t* name, int32_t value,
                 std::optional<int32_t> channel = std::nullopt);
 
     MessageHandler onMessage_;
@@ -87,10 +88,14 @@ class HeadsetAudio {
     Endpoint playback_, capture_;
 };
 
-// --demo: the emulated headset's audio goes to the library's emulated back end. Sets
-// DRAVIK_AUDIOCHIP_BACKEND=emulated unless the user chose a back end; call before any thread
-// starts (it changes the environment).
-void UseEmulatedChip();
+// What the library reads at ConfLibInit, set once at start before any thread runs (it changes
+// the environment; a value the user set is kept): the headsets' USB identities
+// (DRAVIK_AUDIOCHIP_USB_IDS, "vvvv:pppp,…") by which it finds their sound cards, and with
+// emulated = true (--demo) the emulated back end (DRAVIK_AUDIOCHIP_BACKEND=emulated).
+struct UsbIdentity {
+    uint16_t vendorId = 0, productId = 0;
+};
+void PrepareChipEnvironment(const std::vector<UsbIdentity>& headsets, bool emulated);
 
 // Level 0..100 from a scalar 0..1: rounded, not truncated (0.29 × 100 is 28.999…).
 int LevelFromScalar(double scalar);

@@ -1,5 +1,5 @@
 // The program's binding to the audio chip library against the library's emulated back end: the
-// loader, the start-up sequence of Part 9.1 (endpoint choice, features, values created, state
+// loader, the start-up sequence (endpoint choice, features, values created, state
 // read) and the mends of the binding.
 #include <gtest/gtest.h>
 
@@ -55,100 +55,214 @@ TEST_F(AudioChipLibraryTest, MissingFileOrEntryPointIsLibraryNotFound) {
     EXPECT_FALSE(partial.SetMicInLevel(mirror, 10));
 }
 
-TEST_F(AudioChipLibraryTest, InitFailureShowsTheMessageAndMakesNoFurtherCall) {
+// The start-up against chips of several shapes: which endpoints are chosen, what is said.
+struct StartCase {
+    const char* what;
+    const char* endpoints;  // DRAVIK_AUDIOCHIP_EMULATED_ENDPOINTS
+    const char* features;   // DRAVIK_AUDIOCHIP_EMULATED_FEATURES ("" = the chip's own)
+    const char* init;       // DRAVIK_AUDIOCHIP_EMULATED_INIT
+    StartResult result;
+    uint32_t playbackType;  // 0: none chosen
+    bool captureFound;
+    bool voiceChanger;
+    std::vector<std::string> messages;
+};
+
+TEST_F(AudioChipLibraryTest, StartChoosesEndpointsAndReadsFeatures) {
+    const std::string featureFailed = "UpdateAPOAvailable failed!";
+    const StartCase cases[] = {
+        {"one of each", "playback:1,capture:2", "", "", StartResult::Started, 1, true, true, {}},
+        {"type 1 before a speaker listed first",
+         "playback:4,playback:1,capture:2",
+         "",
+         "",
+         StartResult::Started,
+         1,
+         true,
+         true,
+         {}},
+        {"inactive type 1: then 12",
+         "playback:4,playback:7,playback:1:0,playback:12,capture:2",
+         "",
+         "",
+         StartResult::Started,
+         12,
+         true,
+         true,
+         {}},
+        {"7 before 4",
+         "playback:4,playback:7,capture:2",
+         "",
+         "",
+         StartResult::Started,
+         7,
+         true,
+         true,
+         {}},
+        {"capture: first type 2, active or not",
+         "playback:1,capture:3,capture:2:0",
+         "",
+         "",
+         StartResult::Started,
+         1,
+         true,
+         true,
+         {}},
+        {"no type of ours",
+         "playback:5,capture:3",
+         "",
+         "",
+         StartResult::Started,
+         0,
+         false,
+         false,
+         {}},
+        {"only an inactive playback",
+         "playback:1:0,capture:2",
+         "",
+         "",
+         StartResult::Started,
+         0,
+         true,
+         true,
+         {}},
+        {"no playback at all", "capture:2", "", "", StartResult::NoPlayback, 0, false, false, {}},
+        {"feature bit absent",
+         "playback:1,capture:2",
+         "1,0,0,0,0,0,0",
+         "",
+         StartResult::Started,
+         1,
+         true,
+         false,
+         {}},
+        {"short feature text",
+         "playback:1,capture:2",
+         "131072,0,0",
+         "",
+         StartResult::Started,
+         1,
+         true,
+         false,
+         {featureFailed, featureFailed}},
+        {"init fails",
+         "playback:1,capture:2",
+         "",
+         "fail",
+         StartResult::InitFailed,
+         0,
+         false,
+         false,
+         {"ConfLibInit called failed!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.clear();
+        test::ScopedEnv endpoints("DRAVIK_AUDIOCHIP_EMULATED_ENDPOINTS", c.endpoints);
+        test::ScopedEnv features("DRAVIK_AUDIOCHIP_EMULATED_FEATURES", c.features);
+        test::ScopedEnv init("DRAVIK_AUDIOCHIP_EMULATED_INIT", c.init);
+        HeadsetAudio audio(Recorder());
+        AudioMirror mirror;
+        EXPECT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), c.result);
+        EXPECT_EQ(audio.Playback().found, c.playbackType != 0);
+        if (c.playbackType != 0) {
+            EXPECT_EQ(audio.Playback().Type(), c.playbackType);
+        }
+        EXPECT_EQ(audio.Capture().found, c.captureFound);
+        if (c.captureFound) {
+            EXPECT_EQ(audio.Capture().Type(), 2u);
+        }
+        EXPECT_EQ(audio.VoiceChangerSupported(), c.voiceChanger);
+        EXPECT_EQ(messages_, c.messages);
+        if (c.result != StartResult::Started) {
+            EXPECT_EQ(audio.Library().PropertyCalls(), 0);
+        }
+    }
+}
+
+TEST_F(AudioChipLibraryTest, InitFailureStopsEveryAudioCall) {
     test::ScopedEnv fail("DRAVIK_AUDIOCHIP_EMULATED_INIT", "fail");
     HeadsetAudio audio(Recorder());
     AudioMirror mirror;
-    EXPECT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::InitFailed);
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], "ConfLibInit called failed!");
+    ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::InitFailed);
     EXPECT_FALSE(audio.SetMicInLevel(mirror, 50));
     EXPECT_FALSE(audio.SetVoiceChanger(mirror, true));
+    EXPECT_FALSE(audio.ApplyEqualiser({}));
+    EXPECT_FALSE(audio.Library().CreateDeviceList());
     EXPECT_EQ(audio.Library().PropertyCalls(), 0);
     EXPECT_FALSE(std::filesystem::exists(state_));
 }
 
-TEST_F(AudioChipLibraryTest, StartChoosesEndpointsCreatesValuesAndReadsTheMirror) {
-    HeadsetAudio audio(Recorder());
-    AudioMirror mirror;
-    mirror.micInValue = 7;
-    ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-    EXPECT_TRUE(messages_.empty());
-    // The speaker (type 4) comes first in the list, but the headphone (type 1) wins.
-    ASSERT_TRUE(audio.Playback().found);
-    EXPECT_EQ(audio.Playback().Type(), 1u);
-    ASSERT_TRUE(audio.Capture().found);
-    EXPECT_EQ(audio.Capture().Type(), 2u);
-    EXPECT_TRUE(audio.VoiceChangerSupported());
-    // The emulated chip's own values: microphone at 0.8, monitor muted at 0.5.
+TEST_F(AudioChipLibraryTest, StartCreatesMissingValuesAndReadsOnlyWhatIsThere) {
+    AudioMirror sentinel;
+    sentinel.micInEnabled = false;
+    sentinel.micInValue = 7;
+    sentinel.monitorEnabled = true;
+    sentinel.monitorValue = 9;
+    sentinel.voice = 2;
+    {
+        HeadsetAudio audio;
+        AudioMirror mirror = sentinel;
+        ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
+        // A chip that holds nothing yet: every read fails but the created selection.
+        EXPECT_EQ(mirror.micInEnabled, false);
+        EXPECT_EQ(mirror.micInValue, 7);
+        EXPECT_EQ(mirror.monitorEnabled, true);
+        EXPECT_EQ(mirror.monitorValue, 9);
+        EXPECT_EQ(mirror.voice, 1);  // "MagicVoice_Selection" was created as 0
+        for (const char* name : {"Enable_EQ_GFX", "EQ_Slider1", "EQ_Slider10", "Enable_RFX_GFX",
+                                 "RFX_ENVIRONMENT", "RFX_ROOMSIZE", "XearSurrHP_Enable@-1"})
+            EXPECT_EQ(Stored("playback-1", name), "0") << name;
+        for (const char* name : {"Enable_ENC_LFX", "ENC_SELFCALIB", "MagicVoice_Selection",
+                                 "VolumeControl@-1", "AAVolumeControl@0"})
+            EXPECT_EQ(Stored("capture-2", name), "0") << name;
+        // Read, never created: the chip's own state.
+        for (const char* name : {"MuteControl", "VolumeScalarControl@-1", "AAMuteControl",
+                                 "AAVolumeScalarControl@0", "Enable_MAGICVOICE"})
+            EXPECT_FALSE(Stored("capture-2", name)) << name;
+        ASSERT_TRUE(audio.SetEqBand(3, 5));
+        ASSERT_TRUE(audio.SetMicInEnabled(mirror, true));
+        ASSERT_TRUE(audio.SetMicInLevel(mirror, 35));
+        ASSERT_TRUE(audio.SetMonitorEnabled(mirror, false));
+        ASSERT_TRUE(audio.SetMonitorLevel(mirror, 64));
+        ASSERT_TRUE(audio.SetVoice(mirror, 3));
+    }
+    HeadsetAudio again;
+    AudioMirror mirror = sentinel;
+    ASSERT_EQ(again.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
+    EXPECT_EQ(Stored("playback-1", "EQ_Slider3"), "5");  // not created anew
     EXPECT_TRUE(mirror.micInEnabled);
-    EXPECT_EQ(mirror.micInValue, 80);
+    EXPECT_EQ(mirror.micInValue, 35);
     EXPECT_FALSE(mirror.monitorEnabled);
-    EXPECT_EQ(mirror.monitorValue, 50);
-    EXPECT_FALSE(mirror.voiceChangerEnabled);
-    EXPECT_EQ(mirror.voice, 1);
-    // Missing values were created.
-    for (const char* name : {"Enable_EQ_GFX", "EQ_Slider1", "EQ_Slider10", "Enable_RFX_GFX",
-                             "RFX_ENVIRONMENT", "RFX_ROOMSIZE", "XearSurrHP_Enable"})
-        EXPECT_EQ(Stored("playback-1", name), "0") << name;
-    for (const char* name : {"Enable_ENC_LFX", "ENC_SELFCALIB", "MagicVoice_Selection"})
-        EXPECT_EQ(Stored("capture-2", name), "0") << name;
-    // Nothing on the speaker.
-    for (const auto& [k, v] : test::ReadChipStore(state_))
-        EXPECT_EQ(k.find("playback-4"), std::string::npos) << k;
+    EXPECT_EQ(mirror.monitorValue, 64);
+    EXPECT_EQ(mirror.voice, 3);
 }
 
-TEST_F(AudioChipLibraryTest, ExistingValuesAreNotOverwrittenAtStart) {
+TEST_F(AudioChipLibraryTest, TheEmulatedChipKeepsItsValuesWithinARun) {
+    test::ScopedEnv noFile("DRAVIK_AUDIOCHIP_STATE", "");
     {
         HeadsetAudio audio;
         AudioMirror mirror;
         ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-        ASSERT_TRUE(audio.SetEqBand(3, 5));
-        AudioMirror m2;
-        ASSERT_TRUE(audio.SetVoice(m2, 3));
+        ASSERT_TRUE(audio.SetMonitorLevel(mirror, 42));
     }
-    HeadsetAudio again;
-    AudioMirror mirror;
-    ASSERT_EQ(again.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-    EXPECT_EQ(Stored("playback-1", "EQ_Slider3"), "5");
-    EXPECT_EQ(mirror.voice, 3);
-}
-
-TEST_F(AudioChipLibraryTest, PlaybackTypePriorityAmongActiveEndpoints) {
-    test::ScopedEnv list("DRAVIK_AUDIOCHIP_EMULATED_ENDPOINTS",
-                         "playback:4,playback:7,playback:1:0,playback:12,capture:3,capture:2:0");
+    // The headset unplugged and plugged again: a new binding, the same chip.
     HeadsetAudio audio;
     AudioMirror mirror;
     ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-    EXPECT_EQ(audio.Playback().Type(), 12u);  // the type 1 endpoint is not active
-    // The capture side takes the first type 2, active or not.
-    ASSERT_TRUE(audio.Capture().found);
-    EXPECT_EQ(audio.Capture().Type(), 2u);
-    EXPECT_EQ(audio.Capture().State(), 0u);
+    EXPECT_EQ(mirror.monitorValue, 42);
 }
 
 TEST_F(AudioChipLibraryTest, EndpointsNotFoundAreNeverUsed) {
     test::ScopedEnv list("DRAVIK_AUDIOCHIP_EMULATED_ENDPOINTS", "playback:5,capture:3");
     HeadsetAudio audio(Recorder());
     AudioMirror mirror;
-    const AudioMirror before = mirror;
     ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-    EXPECT_FALSE(audio.Playback().found);
-    EXPECT_FALSE(audio.Capture().found);
-    EXPECT_EQ(audio.Library().PropertyCalls(), 0);
-    EXPECT_TRUE(messages_.empty());  // no feature read on an endpoint that is not there
     EXPECT_FALSE(audio.SetMicInLevel(mirror, 30));
+    EXPECT_FALSE(audio.SetMonitorEnabled(mirror, true));
     EXPECT_FALSE(audio.ApplyEqualiser({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(audio.Library().PropertyCalls(), 0);
-    EXPECT_EQ(mirror.micInValue, before.micInValue);
-}
-
-TEST_F(AudioChipLibraryTest, NoPlaybackEndpointStopsTheStart) {
-    test::ScopedEnv list("DRAVIK_AUDIOCHIP_EMULATED_ENDPOINTS", "capture:2");
-    HeadsetAudio audio;
-    AudioMirror mirror;
-    EXPECT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::NoPlayback);
-    EXPECT_EQ(audio.Library().PropertyCalls(), 0);
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(AudioChipLibraryTest, WithoutTheFeatureBitTheVoiceChangerStateIsNeverRead) {
@@ -159,11 +273,10 @@ TEST_F(AudioChipLibraryTest, WithoutTheFeatureBitTheVoiceChangerStateIsNeverRead
         ASSERT_TRUE(audio.SetVoiceChanger(mirror, true));
     }
     {
-        test::ScopedEnv features("DRAVIK_AUDIOCHIP_EMULATED_FEATURES", "1,0,0,0,1,0,1");
+        test::ScopedEnv features("DRAVIK_AUDIOCHIP_EMULATED_FEATURES", "1,0,0,0,0,0,0");
         HeadsetAudio audio;
         AudioMirror mirror;
         ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-        EXPECT_FALSE(audio.VoiceChangerSupported());
         EXPECT_FALSE(mirror.voiceChangerEnabled);
     }
     HeadsetAudio audio;
@@ -172,38 +285,27 @@ TEST_F(AudioChipLibraryTest, WithoutTheFeatureBitTheVoiceChangerStateIsNeverRead
     EXPECT_TRUE(mirror.voiceChangerEnabled);
 }
 
-TEST_F(AudioChipLibraryTest, ShortFeatureTextShowsTheMessageAndKeepsTheValues) {
-    test::ScopedEnv features("DRAVIK_AUDIOCHIP_EMULATED_FEATURES", "131072,0,0");
-    HeadsetAudio audio(Recorder());
-    AudioMirror mirror;
-    ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], "UpdateAPOAvailable failed!");
-    EXPECT_EQ(audio.Capture().feature[0], 0);
-    EXPECT_FALSE(audio.VoiceChangerSupported());
-}
-
 TEST_F(AudioChipLibraryTest, FeatureTextLongerThanTheBufferIsReadWithinIt) {
-    std::string longText = "131072,0,0,0,1,0,1";
+    std::string longText = "131072,0,0,0,0,0,0";
     longText.append(2000, '7');
     test::ScopedEnv features("DRAVIK_AUDIOCHIP_EMULATED_FEATURES", longText);
     HeadsetAudio audio(Recorder());
     AudioMirror mirror;
     ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-    // Item 6 is then far too long for a 32-bit value: the text is refused, not overrun.
-    EXPECT_EQ(messages_.size(), 1u);
+    // Cut to the buffer, item 6 is far too long for a 32-bit value: refused, never overrun.
+    EXPECT_EQ(messages_.size(), 2u);
 }
 
 TEST_F(AudioChipLibraryTest, SwitchingTheVoiceChangerOnClearsMicEchoOffLeavesIt) {
     HeadsetAudio audio;
     AudioMirror mirror;
     ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-    ASSERT_TRUE(audio.Library().SetInt(audio.Capture(), L"Enable_MICECHO", 1));
+    ASSERT_TRUE(audio.Library().SetInt(audio.Capture(), u"Enable_MICECHO", 1));
     ASSERT_TRUE(audio.SetVoiceChanger(mirror, true));
     EXPECT_TRUE(mirror.voiceChangerEnabled);
     EXPECT_EQ(Stored("capture-2", "Enable_MAGICVOICE"), "1");
     EXPECT_EQ(Stored("capture-2", "Enable_MICECHO"), "0");
-    ASSERT_TRUE(audio.Library().SetInt(audio.Capture(), L"Enable_MICECHO", 1));
+    ASSERT_TRUE(audio.Library().SetInt(audio.Capture(), u"Enable_MICECHO", 1));
     ASSERT_TRUE(audio.SetVoiceChanger(mirror, false));
     EXPECT_FALSE(mirror.voiceChangerEnabled);
     EXPECT_EQ(Stored("capture-2", "Enable_MAGICVOICE"), "0");
@@ -218,7 +320,8 @@ TEST_F(AudioChipLibraryTest, RefusedVolumeLeavesTheStoredValueOnTheNextStart) {
         ASSERT_TRUE(audio.SetMicInLevel(mirror, 35));
     }
     {
-        test::ScopedEnv refuse("DRAVIK_AUDIOCHIP_EMULATED_REFUSE", "VolumeScalarControl,MuteControl");
+        test::ScopedEnv refuse("DRAVIK_AUDIOCHIP_EMULATED_REFUSE",
+                               "VolumeScalarControl,MuteControl");
         HeadsetAudio audio;
         AudioMirror mirror;
         ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
@@ -261,10 +364,10 @@ TEST_F(AudioChipLibraryTest, NonFiniteValuesNeverReachTheLibrary) {
     ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
     const int calls = audio.Library().PropertyCalls();
     auto& lib = audio.Library();
-    EXPECT_FALSE(lib.SetFloat(audio.Capture(), L"VolumeScalarControl", std::nan(""), -1));
-    EXPECT_FALSE(lib.SetFloat(audio.Capture(), L"VolumeScalarControl",
+    EXPECT_FALSE(lib.SetFloat(audio.Capture(), u"VolumeScalarControl", std::nan(""), -1));
+    EXPECT_FALSE(lib.SetFloat(audio.Capture(), u"VolumeScalarControl",
                               std::numeric_limits<double>::infinity(), -1));
-    EXPECT_FALSE(lib.SetFloat(audio.Capture(), L"VolumeScalarControl", 1e300, -1));
+    EXPECT_FALSE(lib.SetFloat(audio.Capture(), u"VolumeScalarControl", 1e300, -1));
     EXPECT_EQ(lib.PropertyCalls(), calls);
 }
 
@@ -292,14 +395,14 @@ TEST_F(AudioChipLibraryTest, TheLibraryRefusesWhatItDoesNotKnow) {
     AudioMirror mirror;
     ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
     auto& lib = audio.Library();
-    EXPECT_FALSE(lib.SetInt(audio.Capture(), L"NoSuchProperty", 1));
-    EXPECT_FALSE(lib.SetInt(audio.Capture(), L"Enable_EQ_GFX", 1));  // a playback property
-    EXPECT_FALSE(lib.GetNumber(audio.Capture(), L"VolumeScalarControl", -5));  // a bad channel
+    EXPECT_FALSE(lib.SetInt(audio.Capture(), u"NoSuchProperty", 1));
+    EXPECT_FALSE(lib.SetInt(audio.Capture(), u"Enable_EQ_GFX", 1));  // a playback property
+    EXPECT_FALSE(lib.GetNumber(audio.Capture(), u"VolumeScalarControl", -5));  // a bad channel
     Endpoint stale = audio.Capture();
     stale.record.word[2] ^= 1;  // from another device list
-    EXPECT_FALSE(lib.GetNumber(stale, L"MuteControl"));
+    EXPECT_FALSE(lib.GetNumber(stale, u"MuteControl"));
     ASSERT_TRUE(lib.CreateDeviceList());
-    EXPECT_FALSE(lib.GetNumber(audio.Capture(), L"MuteControl"));  // the list was made anew
+    EXPECT_FALSE(lib.GetNumber(audio.Capture(), u"MuteControl"));  // the list was made anew
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
-/* The audio chip configuration library (spec Part 9.1): our stand-in for the chip vendor's
- * "osConfLib". The program loads it at run time from <program folder>/SDK/osConfLib.so and looks
- * these eleven entry points up by name. Every entry point returns 0 on success. */
+/* The headset's audio chip configuration library. The program loads it at run time from
+ * <program folder>/SDK/osConfLib.so and looks these eleven entry points up by name. Every entry
+ * point returns 0 on success.
+ *
+ * Texts cross the boundary as UTF-16 (char16_t, terminated by a zero unit): the property names
+ * and the decimal texts a get writes. wchar_t is not used, being 4 bytes here. */
 #ifndef DRAVIK_OSCONFLIB_H
 #define DRAVIK_OSCONFLIB_H
 
 #include <stdint.h>
-#include <wchar.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -35,10 +40,12 @@ OSCONF_API int ConfLibInit(void);
 OSCONF_API int CreateDeviceList(void);
 OSCONF_API int GetDeviceCount(int flow, int* count);
 OSCONF_API int GetDeviceById(int flow, int index, OsConfDevice* device);
-/* name: the property (wide string); first: pointer to the first value buffer's pointer; second:
- * pointer to the second buffer's pointer or null; set: 1 = set, 0 = get. A get writes a wide
- * decimal text into the first buffer; a set reads a 32-bit integer or float from it. */
-OSCONF_API int PropertyControl(OsConfDevice device, const wchar_t* name, void** first,
+/* name: the property (UTF-16); first: pointer to the first value buffer's pointer; second:
+ * pointer to the second buffer's pointer or null; set: 1 = set, 0 = get. A get writes a UTF-16
+ * decimal text into the first buffer; a set reads a 32-bit integer or float from it. The second
+ * buffer holds a 32-bit channel (-1 all, 0 the first) or the 12-byte surround record
+ * {4, channel, 0}. */
+OSCONF_API int PropertyControl(OsConfDevice device, const char16_t* name, void** first,
                                void** second, int set);
 OSCONF_API int RegisterCallbackFunction(OsConfCallback callback, void* context);
 OSCONF_API int ConfLibUnInit(void);
