@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -45,6 +46,8 @@ constexpr const char* kVoicePlugin = "ladspa-rubberband";
 constexpr const char* kOurPrefix = "dravik_";
 // Semitones of the four voices (MagicVoice_Selection 0..3).
 constexpr int kVoiceSemitones[4] = {5, -5, 9, -9};
+// How long the equaliser's bands must rest before the running filter is made anew.
+constexpr std::chrono::milliseconds kEqSettle{25};
 
 struct MainloopLock {
     explicit MainloopLock(pa_threaded_mainloop* m) : m_(m) { pa_threaded_mainloop_lock(m_); }
@@ -232,6 +235,16 @@ class PulseBackend : public Backend {
         const auto old = store_.Get(ep.key, key);
         store_.Put(ep.key, key,
                    NumberText(v, key == "AAVolumeScalarControl" ? ValueForm::Float : value.form));
+        if (EqBandOf(key) != 0 && modules_.eq != PA_INVALID_INDEX) {
+            // The running filter is made anew once the bands have settled (a preset sets ten in
+            // a row): the keeper does it shortly after the last one.
+            {
+                std::lock_guard klock(keeperMu_);
+                eqDue_ = std::chrono::steady_clock::now() + kEqSettle;
+            }
+            keeperCv_.notify_all();
+            return true;
+        }
         auto apply = [&]() -> bool {
             if (key == "Enable_EQ_GFX" || EqBandOf(key) != 0)
                 return ApplyEq();
@@ -332,11 +345,21 @@ class PulseBackend : public Backend {
     void Keep() {
         std::unique_lock klock(keeperMu_);
         for (;;) {
-            keeperCv_.wait(klock, [this] { return stopping_ || lost_ || resync_; });
+            auto woken = [this] {
+                return stopping_ || lost_ || resync_ ||
+                       (eqDue_ && std::chrono::steady_clock::now() >= *eqDue_);
+            };
+            if (eqDue_)
+                keeperCv_.wait_until(klock, *eqDue_, woken);
+            else  // until there is work, or a time at which there will be
+                keeperCv_.wait(klock, [&] { return woken() || eqDue_; });
             if (stopping_)
                 return;
+            if (!woken())
+                continue;
             if (!lost_) {
                 resync_ = false;
+                eqDue_.reset();
                 klock.unlock();
                 {
                     std::lock_guard lock(mu_);
@@ -924,6 +947,7 @@ class PulseBackend : public Backend {
     bool stopping_ = false;
     bool lost_ = false;
     bool resync_ = false;
+    std::optional<std::chrono::steady_clock::time_point> eqDue_;
 };
 
 }  // namespace

@@ -137,19 +137,21 @@ TEST_F(PulseBackendTest, EqualiserPresetLoadsTheLadspaSinkAsDefault) {
     ASSERT_TRUE(audio.ApplyEqualiser(kPreset1))
         << "the equaliser (module-ladspa-sink with swh-plugins' mbeq) could not be loaded:\n"
         << daemon_.Log();
-    std::string modules = OurModules();
-    EXPECT_NE(modules.find("sink_master=headset_out plugin=mbeq_1197 label=mbeq"),
+    // The filter is made anew once the ten bands have settled, not once per band.
+    auto only = [&](const std::string& controls) {
+        const std::string modules = OurModules();
+        return modules.find(controls) != std::string::npos &&
+               std::count(modules.begin(), modules.end(), '\n') == 1;
+    };
+    EXPECT_TRUE(Eventually([&] { return only(kPreset1Controls); }, "preset 1 is not applied"));
+    EXPECT_NE(OurModules().find("sink_master=headset_out plugin=mbeq_1197 label=mbeq"),
               std::string::npos)
-        << modules;
-    EXPECT_NE(modules.find(kPreset1Controls), std::string::npos) << modules;
-    EXPECT_EQ(std::count(modules.begin(), modules.end(), '\n'), 1) << modules;
+        << OurModules();
     EXPECT_EQ(Default("sink").rfind("dravik_eq_", 0), 0u) << Default("sink");
-    // One band moved: the filter is made anew with it.
     ASSERT_TRUE(audio.SetEqBand(10, 20));
-    modules = OurModules();
-    EXPECT_NE(modules.find("control=10,5,0,-2,-2,-1,1,3,6,8,10,11,11,13,20"), std::string::npos)
-        << modules;
-    EXPECT_EQ(std::count(modules.begin(), modules.end(), '\n'), 1) << modules;
+    EXPECT_TRUE(Eventually([&] { return only("control=10,5,0,-2,-2,-1,1,3,6,8,10,11,11,13,20"); },
+                           "the moved band is not applied"));
+    EXPECT_EQ(Default("sink").rfind("dravik_eq_", 0), 0u) << Default("sink");
     ASSERT_TRUE(audio.SetEqEnabled(false));
     EXPECT_EQ(OurModules(), "");
     EXPECT_EQ(Default("sink"), "other_out");  // the previous default
