@@ -406,3 +406,35 @@ TEST_F(AudioChipLibraryTest, TheLibraryRefusesWhatItDoesNotKnow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioChipLibraryTest, TheEmulatedChipKeepsValuesPerChannel) {
+    HeadsetAudio audio;
+    AudioMirror mirror;
+    ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
+    auto& lib = audio.Library();
+    ASSERT_TRUE(lib.SetFloat(audio.Capture(), u"VolumeScalarControl", 0.25, 0));
+    EXPECT_EQ(lib.GetNumber(audio.Capture(), u"VolumeScalarControl", 0), 0.25);
+    EXPECT_FALSE(lib.GetNumber(audio.Capture(), u"VolumeScalarControl", 1));
+    EXPECT_FALSE(lib.GetNumber(audio.Capture(), u"VolumeScalarControl", -1));
+}
+
+TEST(AudioChipEnvironment, TheProgramHandsOverItsHeadsetsAndTheDemoBackEnd) {
+    test::ScopedEnv ids("DRAVIK_AUDIOCHIP_USB_IDS", "");
+    test::ScopedEnv backend("DRAVIK_AUDIOCHIP_BACKEND", "");
+    ::unsetenv("DRAVIK_AUDIOCHIP_USB_IDS");
+    ::unsetenv("DRAVIK_AUDIOCHIP_BACKEND");
+    PrepareChipEnvironment({{0x0C76, 0x1630}, {0x1A2B, 0x00FF}}, false);
+    EXPECT_STREQ(::getenv("DRAVIK_AUDIOCHIP_USB_IDS"), "0c76:1630,1a2b:00ff");
+    EXPECT_EQ(::getenv("DRAVIK_AUDIOCHIP_BACKEND"), nullptr);
+    PrepareChipEnvironment({}, true);
+    EXPECT_STREQ(::getenv("DRAVIK_AUDIOCHIP_BACKEND"), "emulated");
+    // What the user set stays.
+    ::setenv("DRAVIK_AUDIOCHIP_BACKEND", "pulse", 1);
+    PrepareChipEnvironment({{1, 2}}, true);
+    EXPECT_STREQ(::getenv("DRAVIK_AUDIOCHIP_BACKEND"), "pulse");
+    EXPECT_STREQ(::getenv("DRAVIK_AUDIOCHIP_USB_IDS"), "0c76:1630,1a2b:00ff");
+}
+
+}  // namespace
