@@ -23,20 +23,18 @@
 // at ConfLibUnInit and when the headset goes away; a keeper thread follows the server's sink and
 // source events and reconnects when the server goes away, and then everything remembered is
 // applied again. Modules an earlier run left behind (after a crash) are unloaded at start.
-#include <pulse/pulseaudio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "Backend.h"
+#include "PulseClient.h"
 
 namespace dravik::osconf {
 namespace {
@@ -49,28 +47,9 @@ constexpr int kVoiceSemitones[4] = {5, -5, 9, -9};
 // How long the equaliser's bands must rest before the running filter is made anew.
 constexpr std::chrono::milliseconds kEqSettle{25};
 
-struct MainloopLock {
-    explicit MainloopLock(pa_threaded_mainloop* m) : m_(m) { pa_threaded_mainloop_lock(m_); }
-    ~MainloopLock() { pa_threaded_mainloop_unlock(m_); }
-    MainloopLock(const MainloopLock&) = delete;
-    MainloopLock& operator=(const MainloopLock&) = delete;
-    pa_threaded_mainloop* m_;
-};
-
 std::string Lower(std::string s) {
     for (auto& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string HexId(const char* text) {
-    if (!text)
-        return std::string();
-    std::string s = Lower(text);
-    if (s.rfind("0x", 0) == 0)
-        s = s.substr(2);
-    while (s.size() < 4)
-        s = "0" + s;
     return s;
 }
 
@@ -86,27 +65,6 @@ bool PluginInstalled(const std::string& plugin) {
     return false;
 }
 
-// One sink or source as the server lists it.
-struct PaObject {
-    uint32_t index = PA_INVALID_INDEX;
-    std::string name;
-    std::string vendor, product, formFactor;
-    bool monitor = false;
-    bool unavailable = false;
-    pa_cvolume volume{};
-    bool mute = false;
-};
-
-struct SinkInput {
-    uint32_t index = 0, sink = 0, ownerModule = PA_INVALID_INDEX;
-    pa_cvolume volume{};
-};
-
-struct ModuleEntry {
-    uint32_t index = 0;
-    std::string name, argument;
-};
-
 class PulseBackend : public Backend {
   public:
     ~PulseBackend() override { Shutdown(); }
@@ -115,8 +73,7 @@ class PulseBackend : public Backend {
         for (const auto& id : SplitList(Env("DRAVIK_AUDIOCHIP_USB_IDS"), ','))
             ids_.insert(Lower(id));
         store_.Open(StoreFileFor("pulse"));
-        ml_ = pa_threaded_mainloop_new();
-        if (!ml_ || pa_threaded_mainloop_start(ml_) < 0)
+        if (!pa_.Start({[this] { Note(lost_); }, [this] { Note(resync_); }}))
             return 1;
         std::lock_guard lock(mu_);
         if (!Connect())
@@ -136,23 +93,15 @@ class PulseBackend : public Backend {
         keeperCv_.notify_all();
         if (keeper_.joinable())
             keeper_.join();
-        if (ml_) {
-            std::lock_guard lock(mu_);
-            if (ready_)
-                TearDownAll();
-            {
-                MainloopLock l(ml_);
-                DropContext();
-            }
-            pa_threaded_mainloop_stop(ml_);
-            pa_threaded_mainloop_free(ml_);
-            ml_ = nullptr;
-        }
+        std::lock_guard lock(mu_);
+        if (pa_.Ready())
+            TearDownAll();
+        pa_.Disconnect();
     }
 
     std::vector<EndpointDesc> Enumerate() override {
         std::lock_guard lock(mu_);
-        if (ready_)
+        if (pa_.Ready())
             RefreshEndpoints();
         std::vector<EndpointDesc> out;
         for (const auto& e : endpoints_)
@@ -200,7 +149,7 @@ class PulseBackend : public Backend {
     bool Set(const EndpointDesc& ep, const PropertyInfo&, const std::string& name,
              const SetValue& value, int32_t channel) override {
         std::lock_guard lock(mu_);
-        if (!ready_)
+        if (!pa_.Ready())
             return false;
         const EndpointEntry* entry = Find(ep.key);
         if (!entry)
@@ -268,75 +217,18 @@ class PulseBackend : public Backend {
         PaObject object;
     };
 
-    // ---- connection ----------------------------------------------------------------------
-    static void ContextState(pa_context* c, void* self) {
-        auto* b = static_cast<PulseBackend*>(self);
-        const auto state = pa_context_get_state(c);
-        if (!PA_CONTEXT_IS_GOOD(state) && c == b->ctx_ && b->ready_) {
-            b->ready_ = false;
-            {
-                std::lock_guard lock(b->keeperMu_);
-                b->lost_ = true;
-            }
-            b->keeperCv_.notify_all();
-        }
-        pa_threaded_mainloop_signal(b->ml_, 0);
-    }
-
-    static void ServerEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* self) {
-        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        if ((facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE) ||
-            kind == PA_SUBSCRIPTION_EVENT_CHANGE)
-            return;
-        auto* b = static_cast<PulseBackend*>(self);
+    // Called on libpulse's thread: only notes what happened for the keeper.
+    void Note(bool& flag) {
         {
-            std::lock_guard lock(b->keeperMu_);
-            b->resync_ = true;
+            std::lock_guard lock(keeperMu_);
+            flag = true;
         }
-        b->keeperCv_.notify_all();
-    }
-
-    void DropContext() {  // mainloop locked
-        if (ctx_) {
-            pa_context_set_state_callback(ctx_, nullptr, nullptr);
-            pa_context_disconnect(ctx_);
-            pa_context_unref(ctx_);
-            ctx_ = nullptr;
-        }
-        ready_ = false;
+        keeperCv_.notify_all();
     }
 
     bool Connect() {  // mu_ held
-        MainloopLock l(ml_);
-        DropContext();
-        ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), "Dravik audio chip");
-        if (!ctx_)
-            return false;
-        pa_context_set_state_callback(ctx_, &PulseBackend::ContextState, this);
-        if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            DropContext();
-            return false;
-        }
-        for (;;) {
-            const auto s = pa_context_get_state(ctx_);
-            if (s == PA_CONTEXT_READY)
-                break;
-            if (!PA_CONTEXT_IS_GOOD(s)) {
-                DropContext();
-                return false;
-            }
-            pa_threaded_mainloop_wait(ml_);
-        }
-        ready_ = true;
         modules_ = {};
-        pa_context_set_subscribe_callback(ctx_, &PulseBackend::ServerEvent, this);
-        if (pa_operation* op = pa_context_subscribe(
-                ctx_,
-                pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE),
-                nullptr, nullptr))
-            pa_operation_unref(op);
-        return true;
+        return pa_.Connect();
     }
 
     // The keeper: when the server goes away, reconnect (every 100 ms) and apply everything
@@ -363,7 +255,7 @@ class PulseBackend : public Backend {
                 klock.unlock();
                 {
                     std::lock_guard lock(mu_);
-                    if (ready_) {
+                    if (pa_.Ready()) {
                         RefreshEndpoints();
                         ApplyEffects();
                     }
@@ -392,93 +284,6 @@ class PulseBackend : public Backend {
         }
     }
 
-    // ---- synchronous operations (mu_ held, mainloop locked) -------------------------------
-    static void OperationState(pa_operation*, void* self) {
-        pa_threaded_mainloop_signal(static_cast<PulseBackend*>(self)->ml_, 0);
-    }
-
-    bool Wait(pa_operation* op) {
-        if (!op)
-            return false;
-        pa_operation_set_state_callback(op, &PulseBackend::OperationState, this);
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(ml_);
-        const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
-        pa_operation_unref(op);
-        return done;
-    }
-
-    struct SuccessResult {
-        explicit SuccessResult(PulseBackend* s) : self(s) {}
-        PulseBackend* self;
-        bool ok = false;
-    };
-    static void Success(pa_context*, int success, void* ud) {
-        auto* r = static_cast<SuccessResult*>(ud);
-        r->ok = success != 0;
-        pa_threaded_mainloop_signal(r->self->ml_, 0);
-    }
-
-    template <class Start>
-    bool RunSuccess(Start start) {
-        if (!ready_)
-            return false;
-        SuccessResult r{this};
-        return Wait(start(&r)) && r.ok;
-    }
-
-    template <class Info>
-    static void Fill(PaObject& o, const Info* i) {
-        o.index = i->index;
-        o.name = i->name ? i->name : "";
-        o.vendor = HexId(pa_proplist_gets(i->proplist, "device.vendor.id"));
-        o.product = HexId(pa_proplist_gets(i->proplist, "device.product.id"));
-        if (const char* f = pa_proplist_gets(i->proplist, "device.form_factor"))
-            o.formFactor = f;
-        o.volume = i->volume;
-        o.mute = i->mute != 0;
-        o.unavailable = i->active_port && i->active_port->available == PA_PORT_AVAILABLE_NO;
-    }
-
-    struct ListResult {
-        explicit ListResult(PulseBackend* s) : self(s) {}
-        PulseBackend* self;
-        std::vector<PaObject> objects;
-    };
-    static void SinkListed(pa_context*, const pa_sink_info* i, int eol, void* ud) {
-        auto* r = static_cast<ListResult*>(ud);
-        if (eol == 0 && i) {
-            PaObject o;
-            Fill(o, i);
-            r->objects.push_back(o);
-        }
-        pa_threaded_mainloop_signal(r->self->ml_, 0);
-    }
-    static void SourceListed(pa_context*, const pa_source_info* i, int eol, void* ud) {
-        auto* r = static_cast<ListResult*>(ud);
-        if (eol == 0 && i) {
-            PaObject o;
-            Fill(o, i);
-            o.monitor = i->monitor_of_sink != PA_INVALID_INDEX;
-            r->objects.push_back(o);
-        }
-        pa_threaded_mainloop_signal(r->self->ml_, 0);
-    }
-
-    struct ServerResult {
-        explicit ServerResult(PulseBackend* s) : self(s) {}
-        PulseBackend* self;
-        std::string sink, source;
-    };
-    static void ServerListed(pa_context*, const pa_server_info* i, void* ud) {
-        auto* r = static_cast<ServerResult*>(ud);
-        if (i) {
-            r->sink = i->default_sink_name ? i->default_sink_name : "";
-            r->source = i->default_source_name ? i->default_source_name : "";
-        }
-        pa_threaded_mainloop_signal(r->self->ml_, 0);
-    }
-
     bool Matches(const PaObject& o) const {
         return !o.monitor && o.name.rfind(kOurPrefix, 0) != 0 && !o.vendor.empty() &&
                ids_.count(o.vendor + ":" + o.product) != 0;
@@ -486,13 +291,9 @@ class PulseBackend : public Backend {
 
     void RefreshEndpoints() {  // mu_ held
         endpoints_.clear();
-        if (!ready_)
+        if (!pa_.Ready())
             return;
-        MainloopLock l(ml_);
-        ListResult sinks{this}, sources{this};
-        Wait(pa_context_get_sink_info_list(ctx_, &PulseBackend::SinkListed, &sinks));
-        Wait(pa_context_get_source_info_list(ctx_, &PulseBackend::SourceListed, &sources));
-        for (const auto& o : sinks.objects) {
+        for (const auto& o : pa_.Sinks()) {
             if (!Matches(o))
                 continue;
             EndpointEntry e;
@@ -507,7 +308,7 @@ class PulseBackend : public Backend {
                 "pulse/" + o.vendor + ":" + o.product + "/playback/" + std::to_string(e.desc.type);
             endpoints_.push_back(e);
         }
-        for (const auto& o : sources.objects) {
+        for (const auto& o : pa_.Sources()) {
             if (!Matches(o))
                 continue;
             EndpointEntry e;
@@ -536,7 +337,7 @@ class PulseBackend : public Backend {
 
     // The live sink or source behind an endpoint, freshly read.
     const PaObject* Live(const EndpointDesc& ep) {
-        if (!ready_)
+        if (!pa_.Ready())
             return nullptr;
         RefreshEndpoints();
         const EndpointEntry* e = Find(ep.key);
@@ -558,19 +359,11 @@ class PulseBackend : public Backend {
             v.values[channel] = raw;
         else
             pa_cvolume_set(&v, v.channels, raw);
-        MainloopLock l(ml_);
-        return RunSuccess([&](SuccessResult* r) {
-            return pa_context_set_source_volume_by_index(ctx_, e.object.index, &v,
-                                                         &PulseBackend::Success, r);
-        });
+        return pa_.SetSourceVolume(e.object.index, v);
     }
 
     bool SetSourceMute(const EndpointEntry& e, bool mute) {
-        MainloopLock l(ml_);
-        return RunSuccess([&](SuccessResult* r) {
-            return pa_context_set_source_mute_by_index(ctx_, e.object.index, mute ? 1 : 0,
-                                                       &PulseBackend::Success, r);
-        });
+        return pa_.SetSourceMute(e.object.index, mute);
     }
 
     // After the server came back: the remembered microphone level and mute.
@@ -586,47 +379,15 @@ class PulseBackend : public Backend {
     }
 
     // ---- modules ------------------------------------------------------------------------
-    struct IndexResult {
-        explicit IndexResult(PulseBackend* s) : self(s) {}
-        PulseBackend* self;
-        uint32_t index = PA_INVALID_INDEX;
-    };
-    static void Indexed(pa_context*, uint32_t idx, void* ud) {
-        auto* r = static_cast<IndexResult*>(ud);
-        r->index = idx;
-        pa_threaded_mainloop_signal(r->self->ml_, 0);
-    }
-
     uint32_t LoadModule(const std::string& name, const std::string& args) {
-        if (!ready_)
-            return PA_INVALID_INDEX;
-        MainloopLock l(ml_);
-        IndexResult r{this};
-        Wait(pa_context_load_module(ctx_, name.c_str(), args.c_str(), &PulseBackend::Indexed, &r));
-        return r.index;
+        return pa_.LoadModule(name, args);
     }
 
     void UnloadModule(uint32_t& index) {
         if (index == PA_INVALID_INDEX)
             return;
-        MainloopLock l(ml_);
-        RunSuccess([&](SuccessResult* r) {
-            return pa_context_unload_module(ctx_, index, &PulseBackend::Success, r);
-        });
+        pa_.UnloadModule(index);
         index = PA_INVALID_INDEX;
-    }
-
-    struct ModuleList {
-        explicit ModuleList(PulseBackend* s) : self(s) {}
-        PulseBackend* self;
-        std::vector<ModuleEntry> modules;
-    };
-    static void ModuleListed(pa_context*, const pa_module_info* i, int eol, void* ud) {
-        auto* r = static_cast<ModuleList*>(ud);
-        if (eol == 0 && i)
-            r->modules.push_back(
-                {i->index, i->name ? i->name : "", i->argument ? i->argument : ""});
-        pa_threaded_mainloop_signal(r->self->ml_, 0);
     }
 
     // Everything of ours out of the server, the defaults given back.
@@ -647,62 +408,24 @@ class PulseBackend : public Backend {
 
     // Modules an earlier run of ours left behind (their arguments carry our names).
     void UnloadOurModules() {
-        if (!ready_)
+        if (!pa_.Ready())
             return;
-        ModuleList list{this};
-        {
-            MainloopLock l(ml_);
-            Wait(pa_context_get_module_info_list(ctx_, &PulseBackend::ModuleListed, &list));
-        }
+        std::vector<PaModule> modules = pa_.Modules();
         // Loopbacks and remaps first, then the filter sinks, then the null sinks.
-        std::stable_sort(list.modules.begin(), list.modules.end(), [](auto& a, auto& b) {
-            auto rank = [](const ModuleEntry& m) {
+        std::stable_sort(modules.begin(), modules.end(), [](auto& a, auto& b) {
+            auto rank = [](const PaModule& m) {
                 return m.name == "module-null-sink" ? 2 : m.name == "module-ladspa-sink" ? 1 : 0;
             };
             return rank(a) < rank(b);
         });
-        for (auto& m : list.modules)
-            if (m.argument.find(kOurPrefix) != std::string::npos) {
-                uint32_t idx = m.index;
-                UnloadModule(idx);
-            }
+        for (const auto& m : modules)
+            if (m.argument.find(kOurPrefix) != std::string::npos)
+                pa_.UnloadModule(m.index);
         modules_ = {};
     }
 
-    struct InputList {
-        explicit InputList(PulseBackend* s) : self(s) {}
-        PulseBackend* self;
-        std::vector<SinkInput> inputs;
-    };
-    static void InputListed(pa_context*, const pa_sink_input_info* i, int eol, void* ud) {
-        auto* r = static_cast<InputList*>(ud);
-        if (eol == 0 && i)
-            r->inputs.push_back({i->index, i->sink, i->owner_module, i->volume});
-        pa_threaded_mainloop_signal(r->self->ml_, 0);
-    }
-    std::vector<SinkInput> SinkInputs() {
-        InputList list{this};
-        MainloopLock l(ml_);
-        Wait(pa_context_get_sink_input_info_list(ctx_, &PulseBackend::InputListed, &list));
-        return list.inputs;
-    }
-
-    ServerResult Defaults() {
-        ServerResult r{this};
-        MainloopLock l(ml_);
-        Wait(pa_context_get_server_info(ctx_, &PulseBackend::ServerListed, &r));
-        return r;
-    }
-
-    uint32_t SinkIndex(const std::string& name) {
-        ListResult sinks{this};
-        MainloopLock l(ml_);
-        Wait(pa_context_get_sink_info_list(ctx_, &PulseBackend::SinkListed, &sinks));
-        for (const auto& o : sinks.objects)
-            if (o.name == name)
-                return o.index;
-        return PA_INVALID_INDEX;
-    }
+    PaDefaults Defaults() { return pa_.Defaults(); }
+    uint32_t SinkIndex(const std::string& name) { return pa_.SinkIndex(name); }
 
     bool OwnedByUs(uint32_t module) const {
         return module != PA_INVALID_INDEX &&
@@ -715,29 +438,13 @@ class PulseBackend : public Backend {
     void MoveStreams(const std::set<uint32_t>& from, uint32_t to) {
         if (to == PA_INVALID_INDEX)
             return;
-        for (const auto& in : SinkInputs()) {
-            if (!from.count(in.sink) || OwnedByUs(in.ownerModule))
-                continue;
-            MainloopLock l(ml_);
-            RunSuccess([&](SuccessResult* r) {
-                return pa_context_move_sink_input_by_index(ctx_, in.index, to,
-                                                           &PulseBackend::Success, r);
-            });
-        }
+        for (const auto& in : pa_.SinkInputs())
+            if (from.count(in.sink) && !OwnedByUs(in.ownerModule))
+                pa_.MoveSinkInput(in.index, to);
     }
 
-    void SetDefaultSink(const std::string& name) {
-        MainloopLock l(ml_);
-        RunSuccess([&](SuccessResult* r) {
-            return pa_context_set_default_sink(ctx_, name.c_str(), &PulseBackend::Success, r);
-        });
-    }
-    void SetDefaultSource(const std::string& name) {
-        MainloopLock l(ml_);
-        RunSuccess([&](SuccessResult* r) {
-            return pa_context_set_default_source(ctx_, name.c_str(), &PulseBackend::Success, r);
-        });
-    }
+    void SetDefaultSink(const std::string& name) { pa_.SetDefaultSink(name); }
+    void SetDefaultSource(const std::string& name) { pa_.SetDefaultSource(name); }
 
     std::optional<double> Stored(const EndpointDesc& ep, const std::string& name) const {
         if (auto v = store_.GetNumber(ep.key, name))
@@ -759,7 +466,7 @@ class PulseBackend : public Backend {
     // Brings the loaded modules in line with the remembered values; false when one that is
     // wanted cannot be loaded.
     bool ApplyEffects() {
-        if (!ready_)
+        if (!pa_.Ready())
             return false;
         bool ok = ApplyEq();
         ok = ApplyMonitor() && ok;
@@ -834,17 +541,13 @@ class PulseBackend : public Backend {
     }
 
     bool SetMonitorVolume(double scalar) {
-        for (const auto& in : SinkInputs()) {
+        for (const auto& in : pa_.SinkInputs()) {
             if (in.ownerModule != modules_.monitor)
                 continue;
             pa_cvolume v = in.volume;
             pa_cvolume_set(&v, v.channels ? v.channels : 2,
                            static_cast<pa_volume_t>(std::lround(scalar * PA_VOLUME_NORM)));
-            MainloopLock l(ml_);
-            return RunSuccess([&](SuccessResult* r) {
-                return pa_context_set_sink_input_volume(ctx_, in.index, &v, &PulseBackend::Success,
-                                                        r);
-            });
+            return pa_.SetSinkInputVolume(in.index, v);
         }
         return false;
     }
@@ -924,10 +627,8 @@ class PulseBackend : public Backend {
         return true;
     }
 
-    std::mutex mu_;
-    pa_threaded_mainloop* ml_ = nullptr;
-    pa_context* ctx_ = nullptr;
-    std::atomic<bool> ready_{false};
+    std::mutex mu_;  // one caller of the client and of the state below at a time
+    PulseClient pa_;
     std::set<std::string> ids_;
     std::vector<EndpointEntry> endpoints_;
     ValueStore store_;
