@@ -61,6 +61,9 @@ std::unique_ptr<Backend> MakePulseBackend();
 // Shared helpers.
 std::string Env(const char* name);
 std::vector<std::string> SplitList(const std::string& text, char sep);
+// The volume range both back ends report: "GetMaxVol" 0 dB, "GetMinVol" −60 dB, "GetVolStep"
+// 0.5 dB (the same for the monitor's "GetAA…"); nothing for other names.
+std::optional<std::string> VolumeRangeText(const std::string& name);
 // 20·log10(scalar), −60 dB at the bottom, and back.
 double ScalarToDb(double scalar);
 double DbToScalar(double db);

@@ -60,12 +60,8 @@ class EmulatedBackend : public Backend {
                                    const std::string& name, int32_t channel) override {
         if (name == "GetSupportFeature")
             return features_;
-        if (name == "GetMaxVol" || name == "GetAAMaxVol")
-            return NumberText(0.0, ValueForm::Float);
-        if (name == "GetMinVol" || name == "GetAAMinVol")
-            return NumberText(-60.0, ValueForm::Float);
-        if (name == "GetVolStep" || name == "GetAAVolStep")
-            return NumberText(0.5, ValueForm::Float);
+        if (auto range = VolumeRangeText(name))
+            return range;
         auto v = ProcessStore().GetNumber(ep.key, StoreName(info, name, channel));
         if (!v)
             return std::nullopt;  // never set

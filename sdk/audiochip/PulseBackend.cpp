@@ -120,12 +120,8 @@ class PulseBackend : public Backend {
                 f1 = PluginInstalled(kEqPlugin) ? 0x1 : 0;
             return std::to_string(f1) + ",0,0,0,1,0,0";
         }
-        if (name == "GetMaxVol" || name == "GetAAMaxVol")
-            return NumberText(0.0, ValueForm::Float);
-        if (name == "GetMinVol" || name == "GetAAMinVol")
-            return NumberText(-60.0, ValueForm::Float);
-        if (name == "GetVolStep" || name == "GetAAVolStep")
-            return NumberText(0.5, ValueForm::Float);
+        if (auto range = VolumeRangeText(name))
+            return range;
         if (name == "VolumeScalarControl" || name == "VolumeControl" || name == "MuteControl") {
             const PaObject* src = Live(ep);
             if (!src)

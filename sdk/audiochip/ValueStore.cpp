@@ -11,33 +11,6 @@
 
 namespace dravik::osconf {
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-std::vector<std::string> SplitList(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::string item;
-    std::istringstream in(text);
-    while (std::getline(in, item, sep))
-        if (!item.empty())
-            out.push_back(item);
-    return out;
-}
-
-double ScalarToDb(double scalar) {
-    if (scalar <= 0.001)
-        return -60.0;
-    return std::max(-60.0, 20.0 * std::log10(scalar));
-}
-
-double DbToScalar(double db) {
-    if (db <= -60.0)
-        return 0.0;
-    return std::min(1.0, std::pow(10.0, db / 20.0));
-}
-
 std::string StoreFileFor(const std::string& backend) {
     if (auto f = Env("DRAVIK_AUDIOCHIP_STATE"); !f.empty())
         return f == "-" ? std::string() : f;  // "-": values live for the run only

@@ -131,10 +131,10 @@ std::optional<double> AudioChipLibrary::GetNumber(const Endpoint& ep, const char
     return osconf::ParseNumberText(text, osconf::kValueBufferChars);
 }
 
-bool AudioChipLibrary::SetInt(const Endpoint& ep, const char16_t* name, int32_t value,
-                              std::optional<int32_t> channel) {
+bool AudioChipLibrary::SetValue(const Endpoint& ep, const char16_t* name, const void* value,
+                                std::optional<int32_t> channel) {
     ClearBuffers();
-    std::memcpy(buffers_[0].data(), &value, sizeof value);
+    std::memcpy(buffers_[0].data(), value, 4);
     void* second = nullptr;
     if (channel) {
         std::memcpy(buffers_[1].data(), &*channel, sizeof(int32_t));
@@ -143,19 +143,17 @@ bool AudioChipLibrary::SetInt(const Endpoint& ep, const char16_t* name, int32_t 
     return Property(ep, name, buffers_[0].data(), second, 1) == 0;
 }
 
+bool AudioChipLibrary::SetInt(const Endpoint& ep, const char16_t* name, int32_t value,
+                              std::optional<int32_t> channel) {
+    return SetValue(ep, name, &value, channel);
+}
+
 bool AudioChipLibrary::SetFloat(const Endpoint& ep, const char16_t* name, double value,
                                 std::optional<int32_t> channel) {
     const float f = static_cast<float>(value);
     if (!std::isfinite(value) || !std::isfinite(f))
         return false;  // never handed to the library
-    ClearBuffers();
-    std::memcpy(buffers_[0].data(), &f, sizeof f);
-    void* second = nullptr;
-    if (channel) {
-        std::memcpy(buffers_[1].data(), &*channel, sizeof(int32_t));
-        second = buffers_[1].data();
-    }
-    return Property(ep, name, buffers_[0].data(), second, 1) == 0;
+    return SetValue(ep, name, &f, channel);
 }
 
 bool AudioChipLibrary::SetWithRecord(const Endpoint& ep, const char16_t* name, int32_t value,

@@ -74,6 +74,9 @@ class AudioChipLibrary {
   private:
     void Unload();
     void ClearBuffers();
+    // A set with the 32-bit value (4 bytes at value) and the channel, if any.
+    bool SetValue(const Endpoint& ep, const char16_t* name, const void* value,
+                  std::optional<int32_t> channel);
     int Property(const Endpoint& ep, const char16_t* name, void* first, void* second, int set);
 
     void* handle_ = nullptr;

@@ -57,6 +57,13 @@ class PulseBackendTest : public ::testing::Test {
         const auto end = all.find("Sink Input #", at);
         return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
+    // The equaliser (preset 1), the monitor and the voice changer switched on.
+    void SwitchEverythingOn(HeadsetAudio& audio, AudioMirror& mirror) {
+        ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
+        ASSERT_TRUE(audio.ApplyEqualiser(kPreset1));
+        ASSERT_TRUE(audio.SetMonitorEnabled(mirror, true));
+        ASSERT_TRUE(audio.SetVoiceChanger(mirror, true));
+    }
     ::testing::AssertionResult Eventually(const std::function<bool()>& condition,
                                           const std::string& what) {
         if (test::WaitFor(condition, 5000))
@@ -187,10 +194,7 @@ TEST_F(PulseBackendTest, EverythingIsUnloadedWhenTheProgramEnds) {
     {
         HeadsetAudio audio;
         AudioMirror mirror;
-        ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-        ASSERT_TRUE(audio.ApplyEqualiser(kPreset1));
-        ASSERT_TRUE(audio.SetMonitorEnabled(mirror, true));
-        ASSERT_TRUE(audio.SetVoiceChanger(mirror, true));
+        ASSERT_NO_FATAL_FAILURE(SwitchEverythingOn(audio, mirror));
         ASSERT_NE(OurModules(), "");
     }
     EXPECT_EQ(OurModules(), "");
@@ -216,10 +220,7 @@ TEST_F(PulseBackendTest, ModulesLeftByACrashedRunAreReplaced) {
 TEST_F(PulseBackendTest, TheHeadsetGoingAwayTakesOursAndItsReturnBringsThemBack) {
     HeadsetAudio audio;
     AudioMirror mirror;
-    ASSERT_EQ(audio.Start(mirror, DRAVIK_OSCONFLIB), StartResult::Started);
-    ASSERT_TRUE(audio.ApplyEqualiser(kPreset1));
-    ASSERT_TRUE(audio.SetMonitorEnabled(mirror, true));
-    ASSERT_TRUE(audio.SetVoiceChanger(mirror, true));
+    ASSERT_NO_FATAL_FAILURE(SwitchEverythingOn(audio, mirror));
     // Unplugged: the sink and source go.
     std::smatch m;
     std::string modules = daemon_.Pactl("list short modules");
