@@ -5,6 +5,9 @@
 // everything unloaded at the end, the headset going away and coming back, and a daemon restart.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -207,6 +210,23 @@ TEST_F(PulseBackendTest, EverythingIsUnloadedWhenTheProgramEnds) {
     EXPECT_TRUE(mirror.monitorEnabled);
     EXPECT_TRUE(mirror.voiceChangerEnabled);
     EXPECT_NE(OurModules().find(kPreset1Controls), std::string::npos) << OurModules();
+}
+
+TEST_F(PulseBackendTest, AProgramEndingWithoutLettingGoStillUnloadsOurs) {
+    daemon_.Pactl("set-default-sink headset_out");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        static auto* audio = new HeadsetAudio;  // never deleted: the program just ends
+        AudioMirror mirror;
+        const bool on = audio->Start(mirror, DRAVIK_OSCONFLIB) == StartResult::Started &&
+                        audio->ApplyEqualiser(kPreset1) && audio->SetMonitorEnabled(mirror, true);
+        std::exit(on ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << daemon_.Log();
+    EXPECT_EQ(OurModules(), "");
+    EXPECT_EQ(Default("sink"), "headset_out");
 }
 
 TEST_F(PulseBackendTest, ModulesLeftByACrashedRunAreReplaced) {
