@@ -318,6 +318,9 @@ void DeviceDiscovery::CreateStartupPages() {
     CreatePage(0, 0);
     if (host_.manager)
         RefreshNoDevicePage(*host_.manager);  // the page shows from the start
+    // No tab shows yet: the window starts as it is once the last device has gone (no power
+    // bar with a reading of nothing).
+    AfterVisibilityChange();
 }
 
 COrvaneUSBDevice* DeviceDiscovery::CreatePage(int canonicalRow, int variant) {

@@ -311,6 +311,8 @@ TEST_F(DiscoveryTest, NoDeviceOverlayNeverCoversAWorkingPage) {
         SetUp();
         Start();
         EXPECT_TRUE(overlayVisible());
+        // Nothing attached yet: no power bar with a reading of nothing above the page.
+        EXPECT_FALSE(wnd->GetPaintManager().FindControl("device_power_switch")->IsVisible());
         std::vector<std::shared_ptr<sim::SimDevice>> plugged{sim.Plug(c.first)};
         ASSERT_TRUE(PumpUntil([&] { return TabSelected(c.tab); }, 5000));
         ASSERT_TRUE(PumpUntil([&] { return !overlayVisible(); }, 2000));
