@@ -9,7 +9,7 @@
 // written to the mouse, the time one DPI change holds the UI thread (the slider handler: page,
 // profile, queueing the write for the device's worker), printed as ui_blocked_ms, and a 50-step
 // drag: the time from its last step until the mouse holds the last value, against one write's
-// floor.
+// floor; and the time the key editor's save holds the UI thread.
 #include <stdlib.h>
 #include <sys/prctl.h>
 
@@ -182,6 +182,23 @@ bool MouseCases(const char* via, hidio::VirtualBus& bus, sim::SimDevice& device,
         "mouse_dpi_drag50_%s writes=%zu last_value_held=%s worst_step_ms=%.1f "
         "settle_ms=%.1f one_write_floor_ms=%.1f ratio=%.3f\n",
         via, writes, code == 90 ? "yes" : "no", dragWorst, settle, oneWrite, settle / oneWrite);
+    // The key editor's "Save to device": the profile file and the job are taken on the calling
+    // thread, the macros and the key image are written on the worker. device_done_ms is the
+    // time until the mouse holds them, which the calling thread waited before the worker.
+    double saveWorst = 0, saveTotal = 0, doneTotal = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        page->SaveKeysToDevice();
+        const double ms = Since(start);
+        saveWorst = std::max(saveWorst, ms);
+        saveTotal += ms;
+        ok = page->Worker().WaitIdle(20000) && ok;
+        doneTotal += Since(start);
+    }
+    std::printf(
+        "mouse_key_save_ui_blocked_%s rounds=%d mean_ms=%.1f worst_ms=%.1f "
+        "device_done_mean_ms=%.1f\n",
+        via, rounds, saveTotal / rounds, saveWorst, doneTotal / rounds);
     return ok && code == 90;
 }
 

@@ -35,6 +35,8 @@ list(APPEND _desktop_files ${_man})
 add_custom_target(dravik_desktop ALL DEPENDS ${_desktop_files})
 
 install(TARGETS dravik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The audio chip library goes into the installed program folder's SDK/, where ProgramFolder() finds it.
+install(TARGETS osConfLib LIBRARY DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik/SDK)
 foreach(dir ${DRAVIK_DATA_DIRS})
   install(DIRECTORY data/${dir} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik USE_SOURCE_PERMISSIONS)
 endforeach()

@@ -38,6 +38,9 @@
 namespace dravik {
 namespace {
 
+// The share of the exit device writes may take (a signal ends the whole program within 1.8 s).
+constexpr uint32_t kExitDeviceWorkMs = 1000;
+
 const char* const kTitleButtonNames[9] = {"closebtn", "maxbtn",       "restorebtn",
                                           "minbtn",   "skinbtn",      "gamemodebtn",
                                           "cloudbtn", "smarteyesbtn", "setbtn"};
@@ -947,6 +950,9 @@ void CMainWnd::TellFolderProblems() {
 
 int64_t CMainWnd::OnDestroy(bool& handled) {
     tray_.Remove();
+    // Writes still queued reach the devices, within a bound well inside the one a signal gives
+    // the whole exit.
+    discovery_.FinishDeviceWork(kExitDeviceWorkMs);
     ui::PostQuitMessage(0);
     handled = false;
     return 0;

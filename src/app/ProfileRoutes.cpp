@@ -118,12 +118,23 @@ void DisableKeySaveButtons(CMainWnd& wnd) {
             c->SetEnabled(false);
 }
 
+// The page's settings block, written on the device's worker after what is queued there.
 void WritePage(COrvaneUSBDevice& d) {
-    // A profile switch writes the block, the macros and the key image in this order on this
-    // thread: writes still queued from the page go first.
-    d.Worker().WaitIdle(kDeviceWorkerStopBoundMs);
-    const ui::Size screen = ui::ScreenSize();
-    d.WriteToDevice(0, 0, 1, screen.cx, screen.cy);
+    d.QueueWriteToDevice();
+}
+
+// The macros the keys play and the key image. The mouse writes them on its worker, after the
+// block, and the macros' outcome is reported when it arrives.
+void WriteMacrosAndKeys(CMainWnd& wnd, COrvaneUSBDevice& d, bool keyboardRule) {
+    if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(&d)) {
+        CMainWnd* w = &wnd;
+        mouse->QueueKeyWrites(true, [w, mouse, keyboardRule](int32_t macros) {
+            ReportMacroResult(*w, *mouse, macros, keyboardRule);
+        });
+        return;
+    }
+    ReportMacroResult(wnd, d, d.WriteMacros(), keyboardRule);
+    d.WriteKeys(0);
 }
 
 void OnReset(CMainWnd& wnd) {
@@ -143,13 +154,11 @@ void OnReset(CMainWnd& wnd) {
         HideInPage(wnd, "keyset_layout");
         ResetKeyEditor(wnd, false);
         d.CollectMacroList();
-        ReportMacroResult(wnd, d, d.WriteMacros(), true);
-        d.WriteKeys(0);
+        WriteMacrosAndKeys(wnd, d, true);
     } else if (mouse) {
         d.CollectMacroList();
         ResetKeyEditor(wnd, true);
-        ReportMacroResult(wnd, d, d.WriteMacros(), false);
-        d.WriteKeys(0);
+        WriteMacrosAndKeys(wnd, d, false);
         HideInPage(wnd, "keyset_layout");
     }
     if (keyboard || mouse)
@@ -340,10 +349,9 @@ void SwitchProfile(CMainWnd& wnd) {
     d.RefreshPage();
     WritePage(d);
     d.CollectMacroList();
-    ReportMacroResult(wnd, d, d.WriteMacros(), false);
+    WriteMacrosAndKeys(wnd, d, false);
     if (IsKind(d, kProfileKindMouse))
         HideInPage(wnd, "keyset_layout");
-    d.WriteKeys(0);
 }
 
 void BindProfileRoutes(RouteTable& click, CMainWnd& wnd) {
@@ -377,7 +385,10 @@ void BindProfileRoutes(RouteTable& click, CMainWnd& wnd) {
         if (!d || !Show(*w, "message_text_22", true))
             return;
         d->RestoreDefaults();
-        d->WriteKeys(0);
+        if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(d))
+            mouse->QueueKeyWrites(false);
+        else
+            d->WriteKeys(0);
         WritePage(*d);
     });
     click.SetHandler("profile_fun_spread_btn", [w](ui::TNotifyUI&, int) {

@@ -23,7 +23,9 @@
 #include "app/OutsideMessages.h"
 #include "app/PrivateFonts.h"
 #include "app/RegisteredMessageTable.h"
+#include "audiochip/HeadsetAudio.h"
 #include "controls/MsgWnd.h"
+#include "discovery/DeviceTables.h"
 #include "hidio/HidrawBackend.h"
 #include "hidio/VirtualBus.h"
 #include "platform/BuildInfo.h"
@@ -160,6 +162,14 @@ int RunProgram(const std::vector<std::string>& args) {
         std::printf("dravik %s (%s)\n", platform::kVersion, platform::kBuildDate);
         return 0;
     }
+
+    // The chip library finds the headsets' sound cards by their USB identities; the emulated
+    // headset's audio is its emulated back end (set before any thread starts).
+    std::vector<audiochip::UsbIdentity> headsets;
+    for (const auto& row : SupportedDevices())
+        if (row.kind == kKindHeadset)
+            headsets.push_back({row.vendorId, row.productId});
+    audiochip::PrepareChipEnvironment(headsets, options->demo);
 
     RegisterStaticMessages();
     auto& resources = ui::CResourceManager::GetInstance();

@@ -7,9 +7,6 @@
 #include "keys/KeyNaming.h"
 #include "keys/KeyTables.h"
 #include "keyset/KeySetControl.h"
-#include "macros/MacroBlock.h"
-#include "macros/MacroDownload.h"
-#include "macros/MacroLibrary.h"
 #include "platform/Trace.h"
 #include "ui/ResourceManager.h"
 
@@ -24,11 +21,6 @@ class ResourceText : public ITextLookup {
         return ui::CResourceManager::GetInstance().GetText(key).value_or(key);
     }
 };
-
-bool IsMacroFunction(uint8_t type) {
-    return type == KF_MACRO_MODE || type == KF_MACRO_COUNT;
-}
-
 }  // namespace
 
 CKeySetControlUI* COrvaneMouseDevice::KeyPanel() const {
@@ -50,7 +42,7 @@ void COrvaneMouseDevice::BindKeyPanel() {
                         if (SelectKey(key) == KeySelect::LeftButtonKept)
                             ShowKeyList();  // the list shows the selection that stays
                     },
-                    [this] { return SaveKeysToDevice(); },
+                    [this] { SaveKeysToDevice(); },
                     [this] {
                         // The macro editor changed the library: names and labels follow it.
                         macroNames_ = KeyPanel() ? KeyPanel()->MacroNames() : macroNames_;
@@ -108,6 +100,7 @@ void COrvaneMouseDevice::SetKey(const KeyRecord& record) {
     if (selectedKey_ < 0 || static_cast<size_t>(selectedKey_) >= keys_.size())
         return;  // no key selected: nothing is written anywhere
     keys_[static_cast<size_t>(selectedKey_)] = record;
+    ++keyEdits_;
     profile_.WriteKeyList(keys_);
     ShowKeyList();
 }
@@ -131,53 +124,6 @@ void COrvaneMouseDevice::ShowKeyList() {
     }
     if (CKeySetControlUI* panel = KeyPanel())
         panel->ShowKeyList(rows, selectedKey_);
-}
-
-int32_t COrvaneMouseDevice::SaveKeysToDevice() {
-    // The profile file holds the keys first, whatever the device does next.
-    SetKeys(keys_);
-    SaveProfile();
-
-    CMacroLibrary library(UserDataFolder());
-    library.Load();
-    const MacroKeyPlan plan = PlanMacroKeys(keys_, slotMap_, kNoKeySlot, library.Count());
-    std::vector<int> damaged;  // used macros with events the device form could not take
-    const int32_t download =
-        DownloadMacros(link_, library, plan.used, MacroDevice::Mouse, &damaged);
-    std::vector<KeyRecord> deviceKeys = keys_;
-    if (download != 0) {
-        // The mouse must never play a macro it does not hold: in the device copy only, keys
-        // that play macros keep their factory function; the profile keeps the user's choice.
-        for (KeyRecord& k : deviceKeys)
-            if (IsMacroFunction(k.current.type))
-                k.RestoreDefault();
-        if (download > 0) {
-            // The first macro over the per-macro limit, or the events over the capacity.
-            bool overLimit = false;
-            for (const auto& events : CollectMacroEvents(library, plan.used))
-                overLimit = overLimit || events.size() > kMouseMacroEventLimit;
-            Tell("message_text_16",
-                 overLimit ? download - static_cast<int>(kMouseMacroEventLimit) : download);
-        } else {
-            Tell("message_text_7");
-        }
-    }
-    if (download == 0 && !damaged.empty())
-        Tell("macro_events_unreadable", damaged.front() + 1);  // never a silently emptied macro
-    const int32_t written = WriteKeyImage(0, &deviceKeys);
-    ShowKeyList();
-    CKeySetControlUI* panel = KeyPanel();
-    if (panel && (written != 1 || download != 0))
-        panel->MarkChanged();  // the device does not hold the keys yet: saving stays offered
-    if (written != 1) {
-        Tell("keyset_write_failed");
-        return written == 0 ? -1 : written;
-    }
-    if (download != 0)
-        return download;  // the keys are there, their macros are not: still to be saved
-    if (panel)
-        panel->MarkSaved();
-    return 0;
 }
 
 }  // namespace dravik

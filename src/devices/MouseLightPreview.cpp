@@ -40,12 +40,14 @@ uint32_t COrvaneMouseDevice::PreviewPass(uint32_t elapsedTicks, uint32_t now) {
     const uint8_t mode = previewMode_.load();
     const uint32_t threshold = effects::StepThreshold(previewSpeed_.load());
     const uint32_t before = zone_.Changes();
+    // A still colour and lights off are painted once; the thread then sleeps until woken.
+    const bool steady = mode == 0 || mode == 10;
     bool everyTick = false;
     passes_ += elapsedTicks;
     if (IsSequenceMode(mode)) {
         lights_.PlaySequence(zone_, now);
         everyTick = true;
-    } else if (passes_ >= threshold) {
+    } else if (steady || passes_ >= threshold) {
         passes_ = 0;
         PreviewStep(mode);
     }
@@ -53,6 +55,8 @@ uint32_t COrvaneMouseDevice::PreviewPass(uint32_t elapsedTicks, uint32_t now) {
     everyTick = everyTick || lights_.OverlayAnimates();
     if (zone_.Changes() != before)
         RequestFrame();
+    if (steady && !everyTick)
+        return effects::kLightIdle;
     return everyTick ? 1 : threshold - std::min(passes_, threshold - 1);
 }
 

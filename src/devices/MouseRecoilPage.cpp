@@ -1,5 +1,6 @@
 // The mouse page's recoil editor: the patterns live in the mouse's user folder with their factory
-// copies in DefaultData, and "send" writes them over the page's command link.
+// copies in DefaultData, and "send" writes them over the page's command link on the mouse's
+// worker.
 #include "devices/OrvaneMouseDevice.h"
 #include "platform/Folders.h"
 #include "recoil/ShootControl.h"
@@ -17,8 +18,10 @@ void COrvaneMouseDevice::InitRecoilEditor() {
     }
     editor->SetFolders(UserDataFolder(), platform::ProgramFolder() / "DefaultData");
     recoil::ShootEditorHost host;
-    host.send = [this](const std::vector<uint8_t>& block) {
-        return recoil::SendShootBlock(Link(), block);
+    host.send = [this](const std::vector<uint8_t>& block,
+                       std::function<void(recoil::ShootSend)> done) {
+        RunOnWorker<recoil::ShootSend>(
+            "", [this, block] { return recoil::SendShootBlock(Link(), block); }, std::move(done));
     };
     editor->SetHost(host);
     editor->Build();

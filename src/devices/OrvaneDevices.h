@@ -67,6 +67,7 @@ class COrvaneSoftwareLightDevice : public COrvaneDeviceCommon {
     // Starts the light thread (once per connection).
     int32_t ReadFromDevice() override;
     void StopLightThread() override { light_.Stop(kLightThreadStopBoundMs); }
+    void WakeLightThread() override { light_.Wake(); }
     bool LightThreadRunning() const { return light_.Running(); }
     uint32_t LightThreadStarts() const { return light_.Starts(); }
     // One pass of the light thread (tests call it directly); returns the ticks until the next.

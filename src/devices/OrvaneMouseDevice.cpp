@@ -1,6 +1,7 @@
 #include "devices/OrvaneMouseDevice.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "controls/DeviceKeyButton.h"
 #include "discovery/DiscoveryMessages.h"
@@ -24,13 +25,6 @@ constexpr const char* kDefaultProfileId = "default";
 
 bool IsMacroFunction(uint8_t type) {
     return type == kMacroKeyType || type == kMacroLoopKeyType;
-}
-
-// Entries of "MacroInfo" in the user folder's macro library; 0 when there is none.
-size_t MacroCount(const std::filesystem::path& folder) {
-    const Json::Value root = platform::ReadJsonFile(folder / "macro.config");
-    const Json::Value& list = doc::Member(root, "MacroInfo");
-    return list.isArray() ? list.size() : 0;
 }
 
 // The identifier of the profile the kind's profile list has selected; the fixed first profile
@@ -113,6 +107,7 @@ void* COrvaneMouseDevice::LoadFromProfile() {
     lights_.SetLightList(profile_.ReadLightList());
     profile_.LoadLightLibrary(profile_.GetLightLibraryPath());
     lights_.SetSequence(profile_.ReadEffectFrames());
+    WakeLightThread();  // the preview's mode and lights are all set now
     return nullptr;
 }
 
@@ -327,6 +322,7 @@ void COrvaneMouseDevice::ApplyReadBack(uint8_t profile, MouseBlock block) {
     if (oldMode != li.selectItem)
         ClearReactive();
     COrvaneUSBDevice::StoreLightInfo(li);
+    WakeLightThread();
     const Json::Value before = profile_.Document();
     profile_.WriteMouseSettings(settings_);
     profile_.WriteActiveStage(block[12]);
@@ -362,22 +358,47 @@ int32_t COrvaneMouseDevice::ReadFromDevice() {
 }
 
 int32_t COrvaneMouseDevice::RefreshProfileBlock() {
-    if (ReadBack() != 1)
+    // The mouse said its settings changed: the block is read on the worker and taken over here
+    // only when both reads succeeded over the connection the page still uses.
+    if (!link_.IsOpen() || link_.IsSuspended() || !infoRecognised_)
         return 0;
-    RefreshPage();
+    const bool recognised = infoRecognised_;
+    const uint32_t generation = link_.Generation();
+    RunOnWorker<std::shared_ptr<Readout>>(
+        "profile-block-read",
+        [this, recognised] {
+            auto r = std::make_shared<Readout>();
+            ReadBlockInto(*r, recognised);
+            return r;
+        },
+        [this, generation](std::shared_ptr<Readout> r) {
+            if (!r->blockRead || link_.Generation() != generation)
+                return;
+            ApplyReadBack(r->profile, r->block);
+            RefreshPage();
+        });
     return 1;
 }
 
 int32_t COrvaneMouseDevice::PollPowerStatus() {
-    if (!hasPowerPanel_ || !powerPanel_ || pollingPaused_.load() || !link_.IsOpen() ||
-        !QueryReceiverLink(link_))
+    if (!hasPowerPanel_ || !powerPanel_ || pollingPaused_.load() || !link_.IsOpen())
         return 0;
-    uint8_t bytes[2] = {0, 0};
-    const int32_t result = ReadPowerStatus(link_, bytes, 2, 0);
-    if (result != kResultSuccess)
-        return result;
-    const uint8_t status[6] = {bytes[0], bytes[1], 0, uint8_t(link_.ReceiverMode() ? 1 : 0), 0, 0};
-    powerPanel_->Update(status, sizeof status);
+    using Status = std::optional<std::array<uint8_t, 6>>;
+    RunOnWorker<Status>(
+        "power-status",
+        [this]() -> Status {
+            if (!link_.IsOpen() || !QueryReceiverLink(link_))
+                return std::nullopt;
+            uint8_t bytes[2] = {0, 0};
+            if (ReadPowerStatus(link_, bytes, 2, 0) != kResultSuccess)
+                return std::nullopt;
+            return std::array<uint8_t, 6>{
+                bytes[0], bytes[1], 0, uint8_t(link_.ReceiverMode() ? 1 : 0), 0, 0};
+        },
+        [this](Status status) {
+            if (status && powerPanel_ && !pollingPaused_.load())
+                powerPanel_->Update(status->data(), status->size());
+        });
     return 1;
 }
 
@@ -407,16 +428,15 @@ void COrvaneMouseDevice::QueueWriteToDevice() {
     const int p = activeProfile_.load();
     const MouseBlock block = BuildBlock(p);
     const uint32_t address = static_cast<uint32_t>(std::clamp(p, 0, 255)) * kMouseBlockStride;
-    std::shared_ptr<bool> alive = pageAlive_;
-    worker_.Submit("profile-block@" + std::to_string(address), [this, block, p, alive] {
-        const int32_t result = WriteBlock(block, p);
-        if (result != 1)
-            platform::Trace("profile block %d not written: %d\n", p, result);
-        ui::PostTask([this, alive, result] {
-            if (*alive)
-                lastQueuedWrite_ = result;
-        });
-    });
+    RunOnWorker<int32_t>(
+        "profile-block@" + std::to_string(address),
+        [this, block, p] {
+            const int32_t result = WriteBlock(block, p);
+            if (result != 1)
+                platform::Trace("profile block %d not written: %d\n", p, result);
+            return result;
+        },
+        [this](int32_t result) { lastQueuedWrite_ = result; });
 }
 
 int32_t COrvaneMouseDevice::WriteBlock(const MouseBlock& block, int p) {
@@ -440,72 +460,6 @@ int32_t COrvaneMouseDevice::WriteBlock(const MouseBlock& block, int p) {
         return result;
     if (!ready)
         return 0;
-    return end;
-}
-
-int32_t COrvaneMouseDevice::WriteMacros() {
-    CMacroLibrary library(UserDataFolder());
-    library.Load();
-    const MacroKeyPlan plan = PlanMacroKeys(keys_, slotMap_, kNoKeySlot, library.Count());
-    return DownloadMacros(link_, library, plan.used, MacroDevice::Mouse);
-}
-
-int32_t COrvaneMouseDevice::WriteKeys(int bank) {
-    return WriteKeyImage(bank, nullptr);
-}
-
-int32_t COrvaneMouseDevice::WriteKeyImage(int bank, const void* keysArg) {
-    const auto& keys = keysArg ? *static_cast<const std::vector<KeyRecord>*>(keysArg) : keys_;
-    if (!link_.IsOpen() || !ReceiverReady())
-        return 0;
-    // Without an image read over this very connection, the slots of the keys are unknown and
-    // writing would wipe the key table.
-    if (!imageValid_ || imageGeneration_ != link_.Generation())
-        return 0;
-    DeviceInfoBlock now;
-    const int32_t info = ReadDeviceInfo(link_, now);
-    if (info != kResultSuccess) {
-        ForgetConnection();
-        return info;
-    }
-    if (now.ImageUnits() != info_.ImageUnits() || !link_.SetImageSize(now.ImageSize()))
-        return 0;
-    std::array<uint8_t, kMaxImageSize> buffer{};
-    std::copy_n(image_.begin(), now.ImageSize(), buffer.begin());
-
-    const size_t macros = MacroCount(UserDataFolder());
-    std::vector<uint8_t> used;  // macro indices in order of first use
-    for (size_t j = 0; j < kMouseKeyCount && j < keys.size(); ++j) {
-        const uint8_t slot = slotMap_[j];
-        if (slot == kNoKeySlot || slot >= now.ImageUnits())
-            continue;
-        KeyHalf f = keys[j].current;
-        if (IsMacroFunction(f.type)) {
-            if (f.param1 < macros) {
-                auto it = std::find(used.begin(), used.end(), f.param1);
-                if (it == used.end())
-                    it = used.insert(used.end(), f.param1);
-                f.param1 = static_cast<uint8_t>(it - used.begin());
-            } else {
-                f = keys[j].factory;
-            }
-        }
-        buffer[3 * slot] = f.type;
-        buffer[3 * slot + 1] = f.param1;
-        buffer[3 * slot + 2] = f.param2;
-    }
-    if (!ReceiverReady())
-        return 0;
-    int32_t result = BeginSession(link_);
-    if (result != kResultSuccess)
-        return result;
-    result = WriteConfigImage(link_, buffer.data(), bank);
-    const bool ready = ReceiverReady();
-    const int32_t end = ready ? EndSession(link_) : 0;
-    if (result == kResultSuccess)
-        std::copy_n(buffer.begin(), now.ImageSize(), image_.begin());
-    if (result != kResultSuccess)
-        return result;
     return end;
 }
 

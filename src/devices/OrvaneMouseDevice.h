@@ -28,6 +28,7 @@ namespace ui {
 class CTabLayoutUI;
 }
 class CKeySetControlUI;
+class CMacroLibrary;
 
 inline constexpr uint16_t kNotifyMouseHit = 0x0403;
 inline constexpr uint32_t kPreviewStopBoundMs = 1000;
@@ -61,7 +62,8 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     int32_t RepairMacroKeys() override;
     int32_t RestoreDefaults() override;
     std::vector<int> CollectMacroList() override;
-    // keys: a const std::vector<KeyRecord>*; null means the page's key records.
+    // On the calling thread. keys: a const std::vector<KeyRecord>*; null means the page's key
+    // records.
     int32_t WriteKeyImage(int bank, const void* keys) override;
     int32_t WriteKeys(int bank) override;
     int32_t WriteMacros() override;
@@ -143,9 +145,14 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     void SetKey(const KeyRecord& record);
     // Names the keys' functions in the editor's key list and on the picture's key buttons.
     void ShowKeyList();
-    // Stores the keys in the profile file, sends the macros they use, writes the key image;
-    // 0 when everything reached the device.
-    int32_t SaveKeysToDevice();
+    // Stores the keys in the profile file, then sends the macros they use and writes the key
+    // image on the worker; "Save to device" shows that it is busy meanwhile. The outcome is
+    // told on the UI thread and handed to done: 0 when everything reached the device.
+    void SaveKeysToDevice(std::function<void(int32_t)> done = {});
+    // A profile switch's or reset's writes on the worker, after what is queued: the macros the
+    // keys play (withMacros), then the key image as the profile has it. done gets the macros'
+    // result on the UI thread.
+    void QueueKeyWrites(bool withMacros, std::function<void(int32_t macros)> done = {});
     CKeySetControlUI* KeyPanel() const;
     const std::vector<std::string>& MacroNames() const { return macroNames_; }
     // Where the page's messages go (language key and the number for its "%d"); the main window
@@ -157,6 +164,7 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     bool PreviewRunning() const;
     void StopPreview();
     void StopLightThread() override { StopPreview(); }
+    void WakeLightThread() override { preview_.Wake(); }
     uint32_t PreviewStarts() const { return preview_.Starts(); }
     // One pass of the preview thread (the thread runs it on the coarse clock; tests call it):
     // the mode step when due, the light sequence and the per-LED overlay. Returns the ticks
@@ -171,6 +179,38 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     void OnNotificationCode(uint16_t code, bool receiver) override;
 
   private:
+    // A key-image write: what it needs from the page, and what it brings back for the page.
+    struct KeyImageJob {
+        std::vector<KeyRecord> keys;
+        int bank = 0;
+        bool valid = false;  // image was read over connection generation
+        uint32_t generation = 0;
+        uint8_t units = 0;
+        std::array<uint8_t, kMaxImageSize> image{};
+        KeySlotMap slots{};
+        size_t macros = 0;  // entries of the macro library
+    };
+    struct KeyImageOutcome {
+        int32_t result = 0;
+        bool forget = false;  // the info read failed: this connection's reads no longer hold
+        bool stored = false;  // image holds what the mouse now has
+        uint32_t generation = 0;
+        uint32_t size = 0;
+        std::array<uint8_t, kMaxImageSize> image{};
+    };
+    struct KeySaveOutcome {
+        int32_t download = 0;
+        std::vector<int> damaged;
+        bool overLimit = false;
+        KeyImageOutcome image;
+    };
+    KeyImageJob PlanKeyImage(std::vector<KeyRecord> keys, int bank) const;  // UI thread
+    KeyImageOutcome RunKeyImage(const KeyImageJob& job);                    // any thread
+    int32_t ApplyKeyImage(const KeyImageOutcome& outcome);                  // UI thread
+    KeySaveOutcome RunKeySave(const CMacroLibrary& library, const std::vector<int>& used,
+                              KeyImageJob job);
+    // unchanged: no key was edited since the save was queued.
+    int32_t FinishKeySave(const KeySaveOutcome& outcome, bool unchanged);
     struct Readout;
     // The I/O halves of ReadDeviceConfig and ReadBack (member state untouched) and the UI
     // thread's halves that take their results over.
@@ -227,6 +267,8 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     std::vector<int> modeCodes_;
     std::vector<std::string> macroNames_;
     int selectedKey_ = -1;
+    int savesRunning_ = 0;                // key saves queued on the worker and not yet finished
+    uint64_t keyEdits_ = 0;               // keys set by the editor so far
     std::vector<std::string> keyLabels_;  // the key list's function names as last shown
     MessageSink tell_;
     ColorChooser chooseColor_;
@@ -254,7 +296,6 @@ class COrvaneMouseDevice : public COrvaneReceiverDevice {
     std::vector<ui::CControlUI*> previewButtons_;
     ui::CControlUI* previewPanel_ = nullptr;
     ui::CControlUI* logoButton_ = nullptr;
-    std::shared_ptr<bool> pageAlive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace dravik

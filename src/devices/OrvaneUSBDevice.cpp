@@ -24,6 +24,7 @@ COrvaneUSBDevice::COrvaneUSBDevice() {
 COrvaneUSBDevice::~COrvaneUSBDevice() {
     effects::FramePump::Instance().Remove(framePumpId_);
     *alive_ = false;
+    *pageAlive_ = false;
     CloseAllNotifications();
     if (tab_)
         tab_->SetDevice(nullptr);
@@ -209,8 +210,11 @@ LightInfo COrvaneUSBDevice::CurrentLightInfo() const {
 }
 
 void COrvaneUSBDevice::StoreLightInfo(const LightInfo& info) {
-    std::lock_guard lock(lightInfoMutex_);
-    lightInfo_ = info;
+    {
+        std::lock_guard lock(lightInfoMutex_);
+        lightInfo_ = info;
+    }
+    WakeLightThread();
 }
 
 void COrvaneUSBDevice::StoreAudioLightInfo(int a, int b, int c) {

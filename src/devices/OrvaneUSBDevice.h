@@ -27,6 +27,7 @@
 #include "profiles/ProfileRecords.h"
 #include "ui/Container.h"
 #include "ui/NotifyPump.h"
+#include "ui/Window.h"
 
 namespace dravik {
 
@@ -98,11 +99,19 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     // Only a device with a power panel pauses its polling.
     void SetPollingPaused(int on);
     bool SyncActive() const { return link_.SyncActive(); }
-    void SetSyncActive(bool on) { link_.SetSyncActive(on); }
+    void SetSyncActive(bool on) {
+        link_.SetSyncActive(on);
+        WakeLightThread();
+    }
 
     DeviceLink& Link() { return link_; }
     // The device's worker thread: all its device I/O away from the UI thread.
     DeviceWorker& Worker() { return worker_; }
+    // Runs work on the worker (key as in DeviceWorker::Submit), then done with its result on
+    // the UI thread, unless the page is gone by then. work must not touch page or profile
+    // state: done applies what it brought back.
+    template <class R>
+    void RunOnWorker(const std::string& key, std::function<R()> work, std::function<void(R)> done);
     DeviceLink& NotificationLink() { return notifyLink_; }
 
     // Data paths: DefaultData/<kind name>.Json beside the program, and the per-user folder of
@@ -202,6 +211,9 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     void RequestFrame();
     // Stops the device's light thread (the device went away); the base has none.
     virtual void StopLightThread() {}
+    // Any thread: the light settings changed, the light thread's next pass runs now (an idle
+    // one wakes).
+    virtual void WakeLightThread() {}
     // The clock the blink effects read (the coarse tick count unless a test sets one).
     void SetTickSource(std::function<uint32_t()> ticks) { ticks_ = std::move(ticks); }
 
@@ -275,6 +287,9 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     std::array<int, 3> audioLight_{};
     LightFrame frame_{};
     std::function<uint32_t()> ticks_;
+    // False once the page is being taken apart: results of its worker jobs that arrive on the
+    // UI thread later are dropped. Device classes clear it first in their destructors.
+    std::shared_ptr<bool> pageAlive_ = std::make_shared<bool>(true);
 
   private:
     void ListenerBody(platform::WorkerThread& self, bool receiver);
@@ -292,5 +307,17 @@ class COrvaneUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump 
     // Lives on the UI thread; a task queued by a listener checks it before touching the tab.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+template <class R>
+void COrvaneUSBDevice::RunOnWorker(const std::string& key, std::function<R()> work,
+                                   std::function<void(R)> done) {
+    worker_.Submit(key, [work = std::move(work), done = std::move(done), alive = pageAlive_] {
+        auto result = std::make_shared<R>(work());
+        ui::PostTask([done, alive, result] {
+            if (*alive && done)
+                done(std::move(*result));
+        });
+    });
+}
 
 }  // namespace dravik

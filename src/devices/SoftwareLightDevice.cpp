@@ -54,12 +54,14 @@ uint32_t COrvaneSoftwareLightDevice::LightPass(uint32_t elapsedTicks, uint32_t n
     const LightInfo li = CurrentLightInfo();
     const uint32_t threshold = effects::StepThreshold(li.speed);
     const uint32_t before = zone_.Changes();
+    // A still colour and lights off are painted once; the thread then sleeps until woken.
+    const bool steady = li.selectItem == 3 || li.selectItem == 8;
     bool everyTick = false;
     passes_ += elapsedTicks;
     if (IsSequenceMode(li.selectItem)) {
         lights_.PlaySequence(zone_, now);
         everyTick = true;
-    } else if (passes_ >= threshold) {
+    } else if (steady || passes_ >= threshold) {
         passes_ = 0;
         RunModeStep(li.selectItem, now);
     }
@@ -67,6 +69,8 @@ uint32_t COrvaneSoftwareLightDevice::LightPass(uint32_t elapsedTicks, uint32_t n
     everyTick = everyTick || lights_.OverlayAnimates();
     if (zone_.Changes() != before)
         RequestFrame();
+    if (steady && !everyTick)
+        return effects::kLightIdle;
     return everyTick ? 1 : threshold - std::min(passes_, threshold - 1);
 }
 

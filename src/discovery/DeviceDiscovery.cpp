@@ -86,6 +86,19 @@ std::vector<COrvaneUSBDevice*> DeviceDiscovery::AllDevices() const {
     return all;
 }
 
+void DeviceDiscovery::FinishDeviceWork(uint32_t boundMs) {
+    // The workers run side by side: they share one deadline instead of one bound each.
+    const uint64_t deadline = platform::NowMs() + boundMs;
+    for (COrvaneUSBDevice* d : AllDevices()) {
+        const uint64_t now = platform::NowMs();
+        if (d->Worker().WaitIdle(deadline > now ? static_cast<uint32_t>(deadline - now) : 0))
+            continue;
+        platform::Trace("%s: device work cut at exit\n", d->GetKindName().c_str());
+        d->Worker().DropQueued();
+        d->Link().Detach();  // the running job ends at its next exchange
+    }
+}
+
 std::vector<COrvaneUSBDevice*> DeviceDiscovery::LightDevices() const {
     std::vector<COrvaneUSBDevice*> all;
     for (const auto* v : {&mice_, &pads_, &keyboards_})
@@ -305,6 +318,9 @@ void DeviceDiscovery::CreateStartupPages() {
     CreatePage(0, 0);
     if (host_.manager)
         RefreshNoDevicePage(*host_.manager);  // the page shows from the start
+    // No tab shows yet: the window starts as it is once the last device has gone (no power
+    // bar with a reading of nothing).
+    AfterVisibilityChange();
 }
 
 COrvaneUSBDevice* DeviceDiscovery::CreatePage(int canonicalRow, int variant) {
@@ -531,12 +547,16 @@ bool DeviceDiscovery::Switch(COrvaneUSBDevice* device, bool toCable) {
     CDeviceOptionUI* tab = device->GetTab();
     if (!toCable) {
         if (device->HasPowerPanel()) {
-            for (int i = 0; i < kReceiverQueryTries; ++i) {
-                if (QueryReceiverLink(link))
-                    break;
-                platform::Trace("获取2.4G模式失败");
-                platform::SleepMs(kReceiverQuerySleepMs);
-            }
+            // The receiver may take a while to find the mouse: asked on the device's worker,
+            // and the first power poll is queued after the asking.
+            device->Worker().Submit("", [&link] {
+                for (int i = 0; i < kReceiverQueryTries && link.IsOpen(); ++i) {
+                    if (QueryReceiverLink(link))
+                        break;
+                    platform::Trace("获取2.4G模式失败");
+                    platform::SleepMs(kReceiverQuerySleepMs);
+                }
+            });
             device->PollPowerStatus();
         }
         if (tab)

@@ -81,6 +81,9 @@ class DeviceDiscovery {
     const std::vector<COrvaneUSBDevice*>& Headsets() const { return headsets_; }
     const std::vector<CMpDevicePowerUI*>& PowerPanels() const { return powerPanels_; }
     std::vector<COrvaneUSBDevice*> AllDevices() const;
+    // The exit: the devices' queued jobs finish within one shared bound; what is left is
+    // dropped and a job still running is cut off at its next exchange.
+    void FinishDeviceWork(uint32_t boundMs);
     // Mice, mouse pads and keyboards: the devices the window's light and activity states reach.
     std::vector<COrvaneUSBDevice*> LightDevices() const;
 

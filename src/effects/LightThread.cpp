@@ -56,7 +56,10 @@ void LightThread::Body(platform::WorkerThread& self, Client& client) {
     uint64_t last = TickIndex();
     uint32_t waitTicks = 1;
     for (;;) {
-        if (self.SleepOrStop(std::max<uint32_t>(MsUntilTick(last + waitTicks), 1)))
+        const uint32_t waitMs = waitTicks == kLightIdle
+                                    ? kLightIdleCheckMs
+                                    : std::max<uint32_t>(MsUntilTick(last + waitTicks), 1);
+        if (platform::WaitAny({&self.StopEvent(), &wake_}, waitMs) == 0)
             break;
         if (!client.LightLinkOpen()) {
             if (self.SleepOrStop(kLinkClosedWaitMs))
@@ -72,8 +75,8 @@ void LightThread::Body(platform::WorkerThread& self, Client& client) {
             waitTicks = 1;  // the synchronised engine fills the buffer
             continue;
         }
-        waitTicks = std::clamp<uint32_t>(client.LightPass(elapsed, platform::TickCount()), 1,
-                                         kMaxWaitTicks);
+        const uint32_t next = client.LightPass(elapsed, platform::TickCount());
+        waitTicks = next == kLightIdle ? kLightIdle : std::clamp<uint32_t>(next, 1, kMaxWaitTicks);
     }
     if (exitTrace_)
         platform::Trace(exitTrace_);

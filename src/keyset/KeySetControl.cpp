@@ -503,8 +503,11 @@ void CKeySetControlUI::ShowMacroRepeat(bool byCount) {
         layout->SetVisible(byCount);
 }
 
-int CKeySetControlUI::SaveToDevice() {
-    return host_.saveToDevice ? host_.saveToDevice() : -1;
+bool CKeySetControlUI::SaveToDevice() {
+    if (!host_.saveToDevice)
+        return false;
+    host_.saveToDevice();
+    return true;
 }
 
 // --- modifier options and buttons ---------------------------------------------------------
@@ -529,12 +532,27 @@ int CKeySetControlUI::SelectedModifierOption() const {
 }
 
 void CKeySetControlUI::EnableSaveButtons(bool on) {
-    for (const char* name : {"key_butt_keysave", "key_butt_keycancel", "key_butt_prosave"})
+    changed_ = on;
+    for (const char* name : {"key_butt_keysave", "key_butt_keycancel"})
         if (ui::CControlUI* b = Item(name))
             b->SetEnabled(on);
+    ShowSaveToDevice();
+}
+
+void CKeySetControlUI::ShowSaving(bool on) {
+    saving_ = on;
+    ShowSaveToDevice();
+}
+
+void CKeySetControlUI::ShowSaveToDevice() {
+    ui::CControlUI* save = Item("key_butt_prosave");
+    if (!save)
+        return;
+    const bool enabled = changed_ && !saving_;
+    save->SetEnabled(enabled);
+    save->SetText(saving_ ? "keyset_saving" : "keyset_prosave_btn");
     // The accent marks save to device only while there is something to save.
-    if (ui::CControlUI* save = Item("key_butt_prosave"))
-        save->SetAttribute("bkcolor", on ? "#FF3D7BD9" : "#FF2A2E36");
+    save->SetAttribute("bkcolor", enabled ? "#FF3D7BD9" : "#FF2A2E36");
 }
 
 // --- key list -----------------------------------------------------------------------------

@@ -54,8 +54,8 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
         std::function<void(const KeyRecord&)> apply;
         // A row of the key list was clicked.
         std::function<void(int key)> keyChosen;
-        // Save to device; 0 on success.
-        std::function<int()> saveToDevice;
+        // Save to device: queued; the page tells the outcome when it arrives.
+        std::function<void()> saveToDevice;
         // The macro list changed (added, removed, renamed).
         std::function<void()> macroListChanged;
     };
@@ -99,8 +99,8 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     void AddMacroName(const std::string& name);
     void RemoveMacroAt(int index);
     void RenameMacroAt(int index, const std::string& name);
-    // The save-to-device action of the page (0 on success; -1 when no page is attached).
-    int SaveToDevice();
+    // The save-to-device action of the page; false when no page is attached.
+    bool SaveToDevice();
 
     // Modifier options 0-4 (-1 clears all); the first selected, or -1.
     void SelectModifierOption(int n);
@@ -109,6 +109,9 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     void EnableSaveButtons(bool on);
     void MarkChanged() { EnableSaveButtons(true); }
     void MarkSaved() { EnableSaveButtons(false); }
+    // While a save runs, "Save to device" says so and cannot be pressed again.
+    void ShowSaving(bool on);
+    bool Saving() const { return saving_; }
 
     // The key list beside the editor; selected -1 for none.
     void ShowKeyList(const std::vector<KeyListRow>& rows, int selected);
@@ -121,6 +124,7 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     ui::CControlUI* Item(const std::string& name) const;
 
   private:
+    void ShowSaveToDevice();
     int ComboIndex(const char* name) const;
     void SelectCombo(const char* name, int index);
     int SelectedKind() const;
@@ -134,6 +138,8 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     int deviceKind_ = kKeySetMousePage;
     KeyRecord record_{};
     bool loaded_ = false;
+    bool changed_ = false;  // something is left to save
+    bool saving_ = false;
     std::vector<std::string> macroNames_;
 };
 

@@ -191,7 +191,9 @@ void SyncLightEngine::Run(platform::WorkerThread& self) {
             return;
         }
         if (!AnyConnectedSynced()) {
-            if (self.SleepOrStop(1000)) {
+            // Nothing to animate: sleep until a device is synchronised (with a slow look again
+            // in case a device's state changed without a wake-up).
+            if (platform::WaitAny({&self.StopEvent(), &wake_}, 10000) == 0) {
                 platform::Trace("同步灯光线程设定退出");
                 return;
             }
@@ -302,6 +304,7 @@ bool SameModeAction(SyncLightEngine& engine, COrvaneUSBDevice* pressing, const D
             if (commit)
                 commit(d, info);
         }
+    engine.Wake();
     return true;
 }
 

@@ -64,6 +64,8 @@ class SyncLightEngine {
     // The thread body: waits on the coarse tick clock, counts ticks while a connected device
     // is synchronised, steps and fans out; ends when the stop event is set.
     void Run(platform::WorkerThread& self);
+    // A device was just synchronised: a thread that found none wakes now.
+    void Wake() { wake_.Set(); }
 
   private:
     bool AnyConnectedSynced() const;
@@ -76,6 +78,7 @@ class SyncLightEngine {
     uint8_t breathPhase_ = 0, breathIndex_ = 0, flashIndex_ = 0, cycleIndex_ = 0;
     bool flashOn_ = false;
     uint32_t flashLast_ = 0;
+    platform::Event wake_{platform::Event::Reset::Auto};
 };
 
 // Starts the thread on an engine.

@@ -1,5 +1,7 @@
 #include "platform/WorkerThread.h"
 
+#include <pthread.h>
+
 #include "platform/Trace.h"
 
 namespace dravik::platform {
@@ -16,6 +18,9 @@ bool WorkerThread::Start(std::function<void(WorkerThread&)> body) {
     stop_.ResetEvent();
     finished_.ResetEvent();
     thread_ = std::thread([this, body = std::move(body)] {
+        // The kernel keeps 15 bytes of a thread's name: enough to tell the threads apart in
+        // top -H and in a debugger.
+        pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
         body(*this);
         finished_.Set();
     });

@@ -255,13 +255,30 @@ void CShootControlUI::Export() {
     }
 }
 
-ShootSend CShootControlUI::Send() {
+void CShootControlUI::Send() {
+    if (sending_)
+        return;
     const auto slots = files_.SlotEvents();
     const std::vector<uint8_t> block =
         slots ? BuildCheckedShootBlock(*slots) : std::vector<uint8_t>{};
-    ShootSend result = ShootSend::BadBlock;
-    if (!block.empty())
-        result = host_.send ? host_.send(block) : ShootSend::Unreachable;
+    if (block.empty())
+        return ReportSend(ShootSend::BadBlock);
+    if (!host_.send)
+        return ReportSend(ShootSend::Unreachable);
+    sending_ = true;
+    ShowStatus("recoil_status_sending");
+    if (ui::CControlUI* button = Item("shootdate_save_btn"))
+        button->SetEnabled(false);
+    host_.send(block, [this](ShootSend result) {
+        sending_ = false;
+        if (ui::CControlUI* button = Item("shootdate_save_btn"))
+            button->SetEnabled(true);
+        ReportSend(result);
+    });
+}
+
+void CShootControlUI::ReportSend(ShootSend result) {
+    lastSend_ = result;
     switch (result) {
         case ShootSend::Sent:
             ShowStatus("recoil_send_done");
@@ -279,7 +296,6 @@ ShootSend CShootControlUI::Send() {
             Tell("recoil_send_bad");
             break;
     }
-    return result;
 }
 
 void CShootControlUI::OnNotify(ui::TNotifyUI& msg, const std::string& prefix, int number) {

@@ -19,7 +19,8 @@ namespace dravik::recoil {
 
 // What the editor needs from the window and the device around it. Unset members: texts are
 // their keys, dialogs ask the platform, confirmations are refused, notices are traced, and a
-// send reports the mouse as unreachable.
+// send reports the mouse as unreachable. send starts the write and calls done with its outcome
+// later, on the UI thread (the mouse page writes on its worker).
 struct ShootEditorHost {
     std::function<std::string(const std::string& key)> text;
     std::function<std::optional<std::filesystem::path>(platform::FileDialogMode,
@@ -27,7 +28,8 @@ struct ShootEditorHost {
         askFile;
     std::function<bool(const std::string& key)> confirm;  // a yes/no question, true on yes
     std::function<void(const std::string& key)> tell;     // a notice with an OK button
-    std::function<ShootSend(const std::vector<uint8_t>& block)> send;
+    std::function<void(const std::vector<uint8_t>& block, std::function<void(ShootSend)> done)>
+        send;
 };
 
 class CShootControlUI : public ui::CVerticalLayoutUI {
@@ -58,8 +60,12 @@ class CShootControlUI : public ui::CVerticalLayoutUI {
     void ResetSlot();
     void Import();
     void Export();
-    // Sends all four patterns; the result is also shown to the user.
-    ShootSend Send();
+    // Sends all four patterns; the editor says it is saving until the outcome arrives, then
+    // shows it to the user. A send while one runs is ignored.
+    void Send();
+    bool Sending() const { return sending_; }
+    // The outcome of the last send that finished.
+    std::optional<ShootSend> LastSend() const { return lastSend_; }
 
     int CurrentSlot() const { return slot_; }
     int CurrentBullet() const { return bullet_; }
@@ -74,6 +80,7 @@ class CShootControlUI : public ui::CVerticalLayoutUI {
     void SetEditText(const char* name, int value);
     void ShowChart(const std::vector<MacroEvent>& events);
     void ShowStatus(const std::string& key);
+    void ReportSend(ShootSend result);
     std::string Text(const std::string& key) const;
     bool Confirm(const std::string& key) const;
     void Tell(const std::string& key) const;
@@ -81,6 +88,8 @@ class CShootControlUI : public ui::CVerticalLayoutUI {
 
     CShootFiles files_;
     ShootEditorHost host_;
+    bool sending_ = false;
+    std::optional<ShootSend> lastSend_;
     int slot_ = 0;
     int bullet_ = -1;
 };

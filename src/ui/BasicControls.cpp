@@ -148,9 +148,11 @@ void CButtonUI::DoPaint(Painter& painter, const Rect& clip) {
 }
 
 void CButtonUI::PaintStatusImage(Painter& painter) {
-    Color state = pushed_ && pushedBkColor_ ? pushedBkColor_
-                  : hot_ && hotBkColor_     ? hotBkColor_
-                                            : 0;
+    // A button disabled under the pointer (a save that started) no longer looks hot or pressed.
+    const bool live = IsEffectivelyEnabled();
+    Color state = live && pushed_ && pushedBkColor_ ? pushedBkColor_
+                  : live && hot_ && hotBkColor_     ? hotBkColor_
+                                                    : 0;
     if (state)
         painter.FillRect(pos_, state);
     PaintStateImages(painter);

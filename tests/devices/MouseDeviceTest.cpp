@@ -391,7 +391,8 @@ TEST_F(MouseDeviceTest, SettingsChangedOnTheMouseAreTakenOverByTheProfileBlockRe
     mouse->Memory()->Write(sim::Area::Profile, 11, &changed[0], 1);
     mouse->Memory()->Write(sim::Area::Profile, 81, &changed[1], 1);
     mouse->ClearRequests();
-    EXPECT_EQ(device->RefreshProfileBlock(), 1);
+    EXPECT_EQ(device->RefreshProfileBlock(), 1);  // read on the worker, taken over here
+    Settle();
     EXPECT_EQ(Commands(mouse->Requests()), (std::vector<uint8_t>{0x05, 0x05, 0x05}));
     EXPECT_EQ(device->GetMouseSettings().pollingRate, 0);
     CMouseProfiledata saved;

@@ -12,6 +12,7 @@
 #include "devices/OrvaneMouseDevice.h"
 #include "platform/Folders.h"
 #include "sim/SimTestBus.h"
+#include "support/AwaitResult.h"
 #include "support/TempDir.h"
 #include "ui/DialogBuilder.h"
 #include "ui/PaintManager.h"
@@ -121,6 +122,13 @@ class MouseFixture : public ::testing::Test {
     }
     void SetInfoByte(size_t offset, uint8_t value) {
         mouse->Memory()->Write(sim::Area::Info, offset, &value, 1);
+    }
+    // Lets the mouse's worker finish what is queued, then runs what its jobs posted back to
+    // the UI thread.
+    void Settle() {
+        EXPECT_TRUE(device->Worker().WaitIdle(10000));
+        for (int i = 0; i < 3; ++i)
+            ui::PumpMessages(0);
     }
     std::string ProfileText() {
         std::ifstream in(folder / "default.Json");

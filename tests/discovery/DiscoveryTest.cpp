@@ -11,6 +11,7 @@
 #include "protocol/CommandSet.h"
 #include "recoil/ShootDownload.h"
 #include "recoil/ShootPattern.h"
+#include "support/AwaitResult.h"
 #include "support/MainWndFixture.h"
 
 using namespace dravik;
@@ -310,6 +311,8 @@ TEST_F(DiscoveryTest, NoDeviceOverlayNeverCoversAWorkingPage) {
         SetUp();
         Start();
         EXPECT_TRUE(overlayVisible());
+        // Nothing attached yet: no power bar with a reading of nothing above the page.
+        EXPECT_FALSE(wnd->GetPaintManager().FindControl("device_power_switch")->IsVisible());
         std::vector<std::shared_ptr<sim::SimDevice>> plugged{sim.Plug(c.first)};
         ASSERT_TRUE(PumpUntil([&] { return TabSelected(c.tab); }, 5000));
         ASSERT_TRUE(PumpUntil([&] { return !overlayVisible(); }, 2000));
@@ -375,7 +378,7 @@ TEST_F(DiscoveryTest, AfterAHandOverKeysMacrosAndRecoilStillReachTheMouse) {
         mouse->SetKeys(keys);
         std::vector<std::string> told;  // instead of the modal message box
         mouse->SetMessageSink([&](const std::string& key, int) { told.push_back(key); });
-        EXPECT_EQ(mouse->SaveKeysToDevice(), 0);
+        EXPECT_EQ(test::AwaitResult<int32_t>([&](auto done) { mouse->SaveKeysToDevice(done); }), 0);
         EXPECT_EQ(told, std::vector<std::string>{});
 
         const auto image = receiver->Memory()->Bytes(sim::Area::Image);
@@ -421,4 +424,28 @@ TEST_F(DiscoveryTest, AReceiverThatDoesNotAnswerLeavesTheWindowResponsive) {
     }
     EXPECT_FALSE(TabVisible("mouse"));
     receiver->Unplug();
+}
+
+// At exit the queued writes of every device get one shared bound: a write the mouse is slow to
+// answer is cut off at its next exchange instead of holding the exit past the bound.
+TEST_F(DiscoveryTest, ExitFinishesDeviceWritesWithinOneSharedBound) {
+    Start();
+    auto mouse = sim.Plug("mouse");
+    auto* page = dynamic_cast<COrvaneMouseDevice*>(Mouse());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return page->ImageValid(); }, 5000));
+    ASSERT_TRUE(page->Worker().WaitIdle(5000));
+    sim::Fault slow;
+    slow.kind = sim::Fault::Kind::Delay;
+    slow.command = kCmdWriteProfileBlock;
+    slow.delayMs = 3000;
+    mouse->InjectFault(slow);
+    page->QueueWriteToDevice();
+    page->QueueWriteToDevice();  // replaces the first while it waits to start
+    ASSERT_TRUE(PumpUntil([&] { return mouse->RequestCount(kCmdWriteProfileBlock) > 0; }, 3000));
+    const uint64_t start = platform::NowMs();
+    Disc().FinishDeviceWork(300);
+    EXPECT_TRUE(page->Worker().WaitIdle(1000));
+    EXPECT_LT(platform::NowMs() - start, 1500u);
+    mouse->Unplug();
 }

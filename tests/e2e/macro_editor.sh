@@ -339,6 +339,8 @@ cat > overflow.script <<SCRIPT
 $ready
 choose macro_name_list 0
 click macro_btn_deleteall
+# The save to device runs on the mouse's worker: its outcome comes a moment later.
+waitfor MessageText visible true 5000
 expect MessageText text "The macros do not fit in the device: 1 events too many. Shorten or remove some macros."
 click confirm_btn
 quit

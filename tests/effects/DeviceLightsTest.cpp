@@ -2,8 +2,12 @@
 // only when the buffer changed, and a light thread runs once per connection.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "controls/DeviceKeyButton.h"
 #include "devices/OrvaneMouseDevice.h"
+#include "effects/LightThread.h"
+#include "platform/Clock.h"
 #include "platform/JsonFile.h"
 #include "profiles/ProfileFiles.h"
 #include "support/MainWndFixture.h"
@@ -41,7 +45,7 @@ TEST(DeviceLightsTest, EachDeviceStepsItsOwnOverlayAndMode) {
     COrvaneMousePadDevice a, b;
     for (COrvaneMousePadDevice* d : {&a, &b}) {
         d->SetLightCount(4);
-        d->StoreLightInfo(Mode(3, 0));  // steady, speed 0: the mode step is 28 passes away
+        d->StoreLightInfo(Mode(3, 0));  // a still colour, painted by the first pass
         d->LightLists().SetLightList({Breathing(0, {0, 0, 255})});
     }
     for (int pass = 0; pass < 10; ++pass)
@@ -50,17 +54,49 @@ TEST(DeviceLightsTest, EachDeviceStepsItsOwnOverlayAndMode) {
     // Phase + 4 per pass: a at 40, b at 4.
     EXPECT_EQ(a.GetZoneColor(0), effects::PackEntry({0, 0, 255}, BreathCurve()[40] * 255 >> 8));
     EXPECT_EQ(b.GetZoneColor(0), effects::PackEntry({0, 0, 255}, BreathCurve()[4] * 255 >> 8));
-    EXPECT_EQ(b.GetZoneColor(1), 0u);  // LEDs without a record wait for the mode step
+    EXPECT_EQ(b.GetZoneColor(1), effects::PackEntry({200, 0, 0}, 255));  // no record: the mode's
 
     for (int step = 0; step < 5; ++step)
         a.RunModeStep(1, 0);  // colour cycle
     b.RunModeStep(1, 0);
     EXPECT_EQ(effects::EntryColor(a.GetZoneColor(1)), ColorWheel()[5]);
     EXPECT_EQ(effects::EntryColor(b.GetZoneColor(1)), ColorWheel()[1]);
-    // The mode step is due after 28 passes of speed 0, then writes every LED without a record.
-    for (int pass = 0; pass < 27; ++pass)
-        b.LightPass(1, 0);
+    // The breathing record keeps every pass busy; without it a still colour leaves nothing to
+    // do until a setting changes, while the colour cycle steps after 28 passes of speed 0.
+    EXPECT_EQ(b.LightPass(1, 0), 1u);
+    b.LightLists().SetLightList({});
+    EXPECT_EQ(b.LightPass(1, 0), effects::kLightIdle);
     EXPECT_EQ(b.GetZoneColor(2), effects::PackEntry({200, 0, 0}, 255));
+    b.StoreLightInfo(Mode(1, 0));
+    EXPECT_EQ(b.LightPass(1, 0), 27u);
+}
+
+// A thread whose passes answer "idle" sleeps until it is woken (not on every tick), and a wake
+// runs the next pass at once.
+TEST(DeviceLightsTest, AnIdleLightThreadSleepsUntilWoken) {
+    struct Client : effects::LightThread::Client {
+        bool LightLinkOpen() const override { return true; }
+        bool LightSyncActive() const override { return false; }
+        uint32_t LightPass(uint32_t, uint32_t) override {
+            ++passes;
+            return effects::kLightIdle;
+        }
+        std::atomic<int> passes{0};
+    } client;
+    effects::LightThread thread("idle-test", nullptr);
+    ASSERT_TRUE(thread.Start(client));
+    const auto waitFor = [&](int n) {
+        const uint64_t end = platform::NowMs() + 2000;
+        while (client.passes.load() < n && platform::NowMs() < end)
+            platform::SleepMs(1);
+        return client.passes.load();
+    };
+    EXPECT_EQ(waitFor(1), 1);
+    platform::SleepMs(300);  // about 19 ticks of the coarse clock
+    EXPECT_EQ(client.passes.load(), 1);
+    thread.Wake();
+    EXPECT_EQ(waitFor(2), 2);
+    thread.Stop(1000);
 }
 
 class CountingDevice : public COrvaneUSBDevice {

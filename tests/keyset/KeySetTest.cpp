@@ -38,6 +38,16 @@ class KeySetTest : public test::MouseFixture {
             told.push_back(key + " " + std::to_string(n));
         });
     }
+    // Save to device as its button does it: the button is busy until the outcome arrives.
+    int32_t SaveKeys() {
+        const auto result = test::AwaitResult<int32_t>([&](auto done) {
+            device->SaveKeysToDevice(done);
+            EXPECT_TRUE(panel->Saving());
+            EXPECT_FALSE(C("key_butt_prosave")->IsEnabled());
+        });
+        EXPECT_FALSE(panel->Saving());
+        return result.value_or(INT32_MIN);
+    }
     // Two macros in the library, the second with `events` events.
     void AddMacros(size_t events) {
         CMacroLibrary library(folder);
@@ -316,7 +326,7 @@ TEST_F(KeySetTest, SaveToDeviceWritesTheProfileFileThenTheKeyImage) {
     ChooseKind(7);
     Choose("keyset_media_combo", 1);     // play/pause
     EXPECT_EQ(Assignment(1), 0x100200);  // not in the file before the save
-    EXPECT_EQ(device->SaveKeysToDevice(), 0);
+    EXPECT_EQ(SaveKeys(), 0);
     EXPECT_EQ(Assignment(1), 0x30CD00);
     EXPECT_EQ(Slot(1), test::Hex("30cd00"));
     EXPECT_EQ(Slot(0), test::Hex("100100"));
@@ -327,7 +337,7 @@ TEST_F(KeySetTest, SaveToDeviceWritesTheProfileFileThenTheKeyImage) {
     ChooseKind(8);
     Choose("keyset_system_combo", 0);
     mouse->Unplug();
-    EXPECT_NE(device->SaveKeysToDevice(), 0);
+    EXPECT_NE(SaveKeys(), 0);
     EXPECT_EQ(Assignment(1), 0x400100);
     EXPECT_EQ(told, std::vector<std::string>{"keyset_write_failed 0"});
     EXPECT_TRUE(C("key_butt_prosave")->IsEnabled());
@@ -337,7 +347,7 @@ TEST_F(KeySetTest, MacrosThatDoNotFitLeaveTheirKeysAtTheFactoryFunctionOnTheMous
     ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_NO_FATAL_FAILURE(AddMacros(65));
     ASSERT_NO_FATAL_FAILURE(OpenKeyWith({0x70, 0x01, 0x00}));
-    EXPECT_EQ(device->SaveKeysToDevice(), 65);
+    EXPECT_EQ(SaveKeys(), 65);
     EXPECT_EQ(told, std::vector<std::string>{"message_text_16 1"});
     EXPECT_EQ(Assignment(1), 0x700100);       // the user's choice stays in the profile
     EXPECT_EQ(Slot(1), test::Hex("100200"));  // the mouse keeps the right button
@@ -347,7 +357,7 @@ TEST_F(KeySetTest, MacrosThatDoNotFitLeaveTheirKeysAtTheFactoryFunctionOnTheMous
     // A macro that fits goes to the mouse as device macro 0.
     told.clear();
     ASSERT_NO_FATAL_FAILURE(OpenKeyWith({0x71, 0x00, 0x05}));
-    EXPECT_EQ(device->SaveKeysToDevice(), 0);
+    EXPECT_EQ(SaveKeys(), 0);
     EXPECT_EQ(Slot(1), test::Hex("710005"));
     EXPECT_EQ(Area(sim::Area::Macro, 0, 6), test::Hex("aa551e000100"));
 }
@@ -367,7 +377,8 @@ TEST_F(KeySetTest, MacroListFollowsTheMacroEditor) {
     EXPECT_EQ(Sel("keyset_macro_combo"), -1);
     panel->RemoveMacroAt(7);  // out of range: nothing
     EXPECT_EQ(panel->MacroNames(), std::vector<std::string>{"third"});
-    EXPECT_EQ(panel->SaveToDevice(), 0);
+    EXPECT_TRUE(panel->SaveToDevice());
+    EXPECT_TRUE(device->Worker().WaitIdle(10000));
 }
 
 }  // namespace

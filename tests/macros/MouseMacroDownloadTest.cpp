@@ -89,7 +89,7 @@ TEST_F(MouseMacroDownloadTest, OutOfRangeFieldsAreEncodedAndUnreadableEventsAreT
         SCOPED_TRACE(c.events);
         std::ofstream(file) << R"({"MacroName":"m","Events":[)" << c.events << "]}";
         told.clear();
-        device->SaveKeysToDevice();
+        ASSERT_TRUE(test::AwaitResult<int32_t>([&](auto done) { device->SaveKeysToDevice(done); }));
         const std::vector<uint8_t> events = Hex(c.bytes);
         const size_t count = events.size() / 4;
         // Header, one offset, the macro's header (its event count), then its events.

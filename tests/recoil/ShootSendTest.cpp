@@ -33,6 +33,14 @@ class ShootSendTest : public test::MouseFixture {
         }
         return editor;
     }
+    // Sends as the editor's button does and waits for the outcome the worker brings back.
+    std::optional<ShootSend> SendAndWait(CShootControlUI& editor) {
+        editor.Send();
+        const uint64_t end = platform::NowMs() + 10000;
+        while (editor.Sending() && platform::NowMs() < end)
+            ui::PumpMessages(5);
+        return editor.Sending() ? std::nullopt : editor.LastSend();
+    }
     std::vector<std::string> told;
 };
 
@@ -50,7 +58,7 @@ TEST_F(ShootSendTest, SaveWritesTheFourPatternsIntoTheMousesShootArea) {
 
     ASSERT_TRUE(AttachCable());
     mouse->ClearRequests();
-    EXPECT_EQ(editor->Send(), ShootSend::Sent);
+    EXPECT_EQ(SendAndWait(*editor), ShootSend::Sent);
     EXPECT_TRUE(told.empty());
     // Info block, session, 53 chunks of at most 56 bytes (2920 bytes), end of session.
     EXPECT_EQ(mouse->RequestCount(0x17), 53u);
@@ -72,28 +80,28 @@ TEST_F(ShootSendTest, AFailedOrImpossibleSendSaysSoAndIsNotReportedAsSent) {
     CShootControlUI* editor = BuildWithEditor();
     ASSERT_NE(editor, nullptr);
     // No link: the mouse cannot be reached.
-    EXPECT_EQ(editor->Send(), ShootSend::Unreachable);
+    EXPECT_EQ(SendAndWait(*editor), ShootSend::Unreachable);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told.back(), "recoil_send_unreachable");
 
     // The mouse refuses a chunk half way.
     ASSERT_TRUE(AttachCable());
     mouse->InjectFault({sim::Fault::Kind::Status, 0x17, 20, 1, 0xFF, 0});
-    EXPECT_EQ(editor->Send(), ShootSend::Failed);
+    EXPECT_EQ(SendAndWait(*editor), ShootSend::Failed);
     EXPECT_EQ(told.back(), "recoil_send_failed");
 
     // Through the receiver with the mouse asleep: nothing is written.
     ASSERT_TRUE(AttachReceiver());
     receiver->SetDeviceAwake(false);
     receiver->ClearRequests();
-    EXPECT_EQ(editor->Send(), ShootSend::Unreachable);
+    EXPECT_EQ(SendAndWait(*editor), ShootSend::Unreachable);
     EXPECT_EQ(receiver->RequestCount(0x17), 0u);
 
     // A damaged pattern file: nothing is sent at all.
     receiver->SetDeviceAwake(true);
     std::ofstream(folder / ShootFileName(2)) << "{\"Events\":[]}";
     receiver->ClearRequests();
-    EXPECT_EQ(editor->Send(), ShootSend::BadBlock);
+    EXPECT_EQ(SendAndWait(*editor), ShootSend::BadBlock);
     EXPECT_EQ(told.back(), "recoil_send_bad");
     EXPECT_EQ(receiver->Requests().size(), 0u);
     device->StopPreview();

@@ -70,12 +70,16 @@ click shootdate_import_btn
 expect bullet_x_eidt text 255
 expect bullet_delay_eidt text 65535
 click shootdate_save_btn
-expect shootdate_status_text text "The four patterns were saved to the mouse."
+# The mouse is written on its worker: the editor says so until the outcome arrives.
+expect shootdate_save_btn enabled false
+waitfor shootdate_status_text text "The four patterns were saved to the mouse." 5000
+expect shootdate_save_btn enabled true
 # A later change means the mouse no longer holds what is shown.
 set bullet_delay_eidt 96
 expect shootdate_status_text text "A bullet clicks, then pulls the pointer. Leaving a field saves it."
 set bullet_delay_eidt 65535
 click shootdate_save_btn
+waitfor shootdate_status_text text "The four patterns were saved to the mouse." 5000
 quit
 SCRIPT
 "$dravik" --headless --demo=mouse --sim-state state.json --script edit.script 2>err.txt \

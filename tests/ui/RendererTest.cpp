@@ -106,6 +106,31 @@ TEST(Renderer, ASelectedOptionKeepsItsSelectionColourUnderThePointerAndWhilePres
     }
 }
 
+// A button disabled while the pointer is over it (a save that has just started) is drawn in its
+// plain colour, not its hover or pressed shade.
+TEST(Renderer, AButtonDisabledUnderThePointerLosesItsHoverAndPressedShade) {
+    for (bool pressed : {false, true}) {
+        CButtonUI button;
+        button.SetAttribute("bkcolor", "#FF202020");
+        button.SetAttribute("hotbkcolor", "#FF404040");
+        button.SetAttribute("pushedbkcolor", "#FF606060");
+        button.SetPos({0, 0, 20, 20});
+        TEventUI e;
+        e.ptMouse = {5, 5};
+        e.type = UIEvent::MouseEnter;
+        button.DoEvent(e);
+        if (pressed) {
+            e.type = UIEvent::ButtonDown;
+            button.DoEvent(e);
+        }
+        button.SetEnabled(false);
+        TestCanvas canvas(20, 20);
+        CairoPainter painter(canvas.Cr());
+        button.DoPaint(painter, {0, 0, 20, 20});
+        EXPECT_EQ(canvas.Pixel(10, 10), 0xFF202020u) << "pressed " << pressed;
+    }
+}
+
 TEST(Renderer, ChineseThaiAndLatinFindFontsAndThaiMarksStack) {
     for (const char* text : {"未检测到设备，请连接设备", "ภาษาไทย", "Polling rate", "V1.0.0"})
         EXPECT_EQ(MeasureText(text, kFont).unknownGlyphs, 0) << text;
