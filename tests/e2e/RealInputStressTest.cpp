@@ -101,6 +101,10 @@ class RealInputStress : public ProgramWithTray {
                 bool back = false;
                 for (int i = 0; i < 100 && !back; ++i) {
                     back = x.Shown(w);
+                    // An activation that reached the window manager while it was still
+                    // iconifying the window can be lost: a user would click the taskbar again.
+                    if (!back && name == kMinimiseButton && i % 33 == 32)
+                        RunProgram({"xdotool", "windowactivate", std::to_string(w)});
                     usleep(30000);
                 }
                 if (!back)
