@@ -162,7 +162,7 @@ HWND AutomationDriver::WindowOf(CControlUI* c) const {
 
 HWND AutomationDriver::FocusWindow() const {
     for (CWindowWnd* w : WindowsInZOrder())
-        if (w->IsVisible() && w->IsEnabled())
+        if (w->IsVisible() && w->IsEnabled() && w->TakesFocus())
             return w->GetHWND();
     auto all = WindowsInZOrder();
     return all.empty() ? 0 : all.front()->GetHWND();

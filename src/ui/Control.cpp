@@ -72,7 +72,9 @@ void CControlUI::SetResourceText(bool on) {
 }
 
 std::string CControlUI::GetToolTip() const {
-    if (!resourceText_)
+    // A tooltip that names a language key shows that key's text in the current language, also on
+    // icon buttons whose (empty) text is not a resource text; any other tooltip shows as it is.
+    if (tooltip_.empty())
         return tooltip_;
     auto t = CResourceManager::GetInstance().GetText(tooltip_);
     return t ? *t : tooltip_;

@@ -62,6 +62,8 @@ inline constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000u;
 inline constexpr uint32_t WS_THICKFRAME = 0x00040000u;  // the user can resize the window
 inline constexpr uint32_t WS_EX_TOPMOST = 0x00000008u;
 inline constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080u;
+// A window that never takes the focus and is never where input or a screenshot goes (tooltips).
+inline constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000u;
 
 inline constexpr int64_t MakeLParam(int x, int y) {
     return static_cast<int64_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) |

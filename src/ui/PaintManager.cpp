@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
+#include "ui/TooltipWnd.h"
 #include "ui/Window.h"
 
 namespace dravik::ui {
@@ -29,6 +30,7 @@ CPaintManagerUI::CPaintManagerUI() {
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+    CTooltipWnd::Hide(this);
     auto& m = Managers();
     m.erase(std::remove(m.begin(), m.end(), this), m.end());
     CControlUI* root = root_;
@@ -234,9 +236,20 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     }
 }
 
+void CPaintManagerUI::ShowTooltipAt(Point pt) {
+    std::string text;
+    for (CControlUI* c = hot_; c && text.empty(); c = c->GetParent())
+        text = c->GetToolTip();
+    if (text.empty() || !window_)
+        return;
+    const Rect frame = window_->GetWindowRect();
+    CTooltipWnd::Show(*this, text, {frame.left + pt.x, frame.top + pt.y});
+}
+
 void CPaintManagerUI::SetHot(CControlUI* control, Point pt) {
     if (control == hot_)
         return;
+    CTooltipWnd::Hide(this);  // it named what the pointer has left
     CControlUI* old = hot_;
     hot_ = control;
     if (old) {
@@ -337,6 +350,11 @@ bool CPaintManagerUI::MessageHandler(uint32_t msg, uint64_t wParam, int64_t lPar
     }
     Point pt{LParamX(lParam), LParamY(lParam)};
     bool enabledWindow = !window_ || window_->IsEnabled();
+    // A press, the wheel, a key, or the window going away, minimised or resized: the tooltip
+    // named something the user has moved on from.
+    if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MOUSEWHEEL ||
+        msg == WM_KEYDOWN || msg == WM_DESTROY || msg == WM_SIZE)
+        CTooltipWnd::Hide(this);
     switch (msg) {
         case WM_SIZE:
             SetClientSize({LParamX(lParam) & 0xFFFF, LParamY(lParam) & 0xFFFF});
@@ -373,9 +391,11 @@ bool CPaintManagerUI::MessageHandler(uint32_t msg, uint64_t wParam, int64_t lPar
             return false;
         case WM_MOUSELEAVE:
             SetHot(nullptr, pt);
+            CTooltipWnd::Hide(this);
             return false;
         case WM_MOUSEHOVER:
-            // The pointer rested: the control under it hears of it (tooltips, hover effects).
+            // The pointer rested: the control under it hears of it (hover effects), and its
+            // tooltip, or the nearest one of the layouts around it, shows.
             if (hot_ && enabledWindow) {
                 TEventUI e;
                 e.type = UIEvent::MouseHover;
@@ -384,6 +404,7 @@ bool CPaintManagerUI::MessageHandler(uint32_t msg, uint64_t wParam, int64_t lPar
                 e.wParam = wParam;
                 e.dwTimestamp = static_cast<uint32_t>(platform::NowMs());
                 hot_->DoEvent(e);
+                ShowTooltipAt(pt);
             }
             return false;
         case WM_KEYDOWN:

@@ -125,6 +125,7 @@ class CPaintManagerUI {
     IVerticalScrollUI* PageScrollTarget() const;
     static constexpr uint64_t kVkPageUp = 0x21, kVkPageDown = 0x22;
     void SetHot(CControlUI* control, Point pt);
+    void ShowTooltipAt(Point pt);
 
     CWindowWnd* window_ = nullptr;
     CControlUI* root_ = nullptr;

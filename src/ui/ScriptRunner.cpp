@@ -184,7 +184,7 @@ Outcome ScriptRunner::ScreenshotOnUi(const std::string& file) {
     auto windows = WindowsInZOrder();
     CWindowWnd* target = nullptr;
     for (CWindowWnd* w : windows)
-        if (w->IsVisible()) {
+        if (w->IsVisible() && w->TakesFocus()) {
             target = w;
             break;
         }

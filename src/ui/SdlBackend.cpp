@@ -220,6 +220,8 @@ class SdlBackend final : public DisplayBackend {
         uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
         if (w.ClosesOnOutsideClick())
             flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+        else if (!w.TakesFocus())
+            flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR;
         else if (w.GetExStyle() & WS_EX_TOOLWINDOW)
             flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
         if (w.IsTopmost())

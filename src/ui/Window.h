@@ -60,6 +60,7 @@ class CWindowWnd {
     void MoveWindow(int x, int y, int cx, int cy);
     void ResizeClient(int cx, int cy);
     uint32_t GetExStyle() const { return exStyle_; }
+    bool TakesFocus() const { return !(exStyle_ & WS_EX_NOACTIVATE); }
 
     // The display backend reports what the desktop did to the window (the user moved, resized,
     // minimised or restored it); the window takes the new state without asking the backend back.
