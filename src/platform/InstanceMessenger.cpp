@@ -103,24 +103,29 @@ void InstanceMessenger::StopListening() {
     }
 }
 
-bool InstanceMessenger::SendTo(const fs::path& socketPath, const InstancePacket& packet) const {
+InstanceMessenger::SendResult InstanceMessenger::SendTo(const fs::path& socketPath,
+                                                        const InstancePacket& packet) const {
     sockaddr_un addr;
     if (!MakeAddress(socketPath, addr))
-        return false;
+        return SendResult::Gone;
     std::vector<uint8_t> bytes = EncodeInstancePacket(packet);
     if (bytes.size() > kMaxInstancePacket)
-        return false;
+        return SendResult::Busy;
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return SendResult::Busy;
     ssize_t n = ::sendto(fd, bytes.data(), bytes.size(), MSG_DONTWAIT,
                          reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     int err = errno;
     ::close(fd);
+    if (n == static_cast<ssize_t>(bytes.size()))
+        return SendResult::Delivered;
     // A socket file nobody listens on is left over from a crashed instance.
     if (n < 0 && err == ECONNREFUSED)
         ::unlink(socketPath.c_str());
-    return n == static_cast<ssize_t>(bytes.size());
+    const bool gone = n < 0 && (err == ECONNREFUSED || err == ENOENT || err == ENOTSOCK ||
+                                err == EACCES || err == EPERM || err == ENOTDIR);
+    return gone ? SendResult::Gone : SendResult::Busy;
 }
 
 int InstanceMessenger::Broadcast(const InstancePacket& packet) const {
@@ -134,7 +139,7 @@ int InstanceMessenger::Broadcast(const InstancePacket& packet) const {
             continue;
         if (entry.path() == ownPath_)
             continue;
-        if (SendTo(entry.path(), packet))
+        if (SendTo(entry.path(), packet) == SendResult::Delivered)
             ++reached;
     }
     return reached;
@@ -142,8 +147,13 @@ int InstanceMessenger::Broadcast(const InstancePacket& packet) const {
 
 bool InstanceMessenger::SendToPeer(const std::string& peerName,
                                    const InstancePacket& packet) const {
+    return TrySendToPeer(peerName, packet) == SendResult::Delivered;
+}
+
+InstanceMessenger::SendResult InstanceMessenger::TrySendToPeer(const std::string& peerName,
+                                                               const InstancePacket& packet) const {
     if (peerName.empty() || peerName.find('/') != std::string::npos)
-        return false;
+        return SendResult::Gone;
     return SendTo(folder_ / (peerName + ".sock"), packet);
 }
 
