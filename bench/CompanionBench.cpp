@@ -23,6 +23,7 @@
 #include "platform/InstanceMessenger.h"
 #include "support/PulseDaemon.h"
 #include "support/Subprocess.h"
+#include "support/WavWriter.h"
 
 namespace fs = std::filesystem;
 using namespace dravik;
@@ -33,39 +34,19 @@ namespace {
 // Chords that change every quarter second over a bass line, and a noise burst (a drum) every half
 // second: broadband and changing, as music is. 48 kHz mono 16 bit.
 void WriteMusic(const fs::path& file, int seconds) {
-    const uint32_t n = uint32_t(48000 * seconds);
-    std::ofstream out(file, std::ios::binary);
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.put(char(v >> (8 * i)));
-    };
-    out << "RIFF";
-    put(36 + 2 * n, 4);
-    out << "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // mono
-    put(48000, 4);
-    put(96000, 4);
-    put(2, 2);
-    put(16, 2);
-    out << "data";
-    put(2 * n, 4);
     const double pi = std::acos(-1.0);
     const double chords[4][3] = {
         {261.6, 329.6, 392.0}, {220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7}};
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> noise(-1, 1);
-    for (uint32_t i = 0; i < n; ++i) {
-        const double t = double(i) / 48000;
+    test::WriteWav(file, seconds, [&](double t) {
         const auto& chord = chords[size_t(t * 4) % 4];
         double v = 0.25 * std::sin(2 * pi * chord[0] / 2 * t);
         for (double f : chord)
             v += 0.15 * std::sin(2 * pi * f * t);
         const double sinceBeat = std::fmod(t, 0.5);
-        v += 0.4 * std::exp(-sinceBeat * 30) * noise(rng);
-        put(uint16_t(int16_t(std::clamp(v, -1.0, 1.0) * 32000)), 2);
-    }
+        return v + 0.4 * std::exp(-sinceBeat * 30) * noise(rng);
+    });
 }
 
 bool Report(const char* name, pid_t pid, int seconds, const std::atomic<long>* frames) {

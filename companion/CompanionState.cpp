@@ -66,15 +66,8 @@ std::vector<Effect> CompanionState::Apply(const audio::CompanionInput& in) {
                 return {};
             running_ = false;
             return {Effect::StopCapture};
-        case AudioCommand::Close: {
-            std::vector<Effect> out;
-            if (running_)
-                out.push_back(Effect::StopCapture);
-            if (open_)
-                out.push_back(Effect::CloseCapture);
-            running_ = open_ = false;
-            return out;
-        }
+        case AudioCommand::Close:
+            return StopAndClose();
         case AudioCommand::Exit:
             platform::Trace("audio companion: %s has gone; waiting for command 0", peer_.c_str());
             return Shutdown();
@@ -95,15 +88,19 @@ std::vector<Effect> CompanionState::PeerGone() {
     return Shutdown();
 }
 
-std::vector<Effect> CompanionState::Shutdown() {
+std::vector<Effect> CompanionState::StopAndClose() {
     std::vector<Effect> out;
     if (running_)
         out.push_back(Effect::StopCapture);
     if (open_)
         out.push_back(Effect::CloseCapture);
     running_ = open_ = false;
-    peer_.clear();
     return out;
+}
+
+std::vector<Effect> CompanionState::Shutdown() {
+    peer_.clear();
+    return StopAndClose();
 }
 
 std::vector<Effect> CompanionState::SetAmbient(int channel, int64_t value) {

@@ -25,7 +25,8 @@ class CompanionState {
     audio::Colours Colours() const;
 
   private:
-    std::vector<Effect> Shutdown();
+    std::vector<Effect> StopAndClose();
+    std::vector<Effect> Shutdown();  // also forgets the program
     std::vector<Effect> SetAmbient(int channel, int64_t value);
 
     std::string peer_;
