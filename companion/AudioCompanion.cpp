@@ -1,5 +1,7 @@
 #include "AudioCompanion.h"
 
+#include <chrono>
+
 #include "FrameRecording.h"
 #include "platform/Trace.h"
 
@@ -8,6 +10,10 @@ namespace dravik::companion {
 using platform::InstanceMessenger;
 using platform::Trace;
 using Effect = CompanionState::Effect;
+
+namespace {
+constexpr auto kPeerCheck = std::chrono::seconds(2);
+}
 
 AudioCompanion::AudioCompanion(std::filesystem::path runtimeFolder,
                                std::unique_ptr<SpectrumSource> source, std::filesystem::path record)
@@ -62,21 +68,32 @@ void AudioCompanion::Quit() {
 
 void AudioCompanion::Run() {
     while (true) {
-        Item item;
+        std::optional<Item> item;
         {
             std::unique_lock<std::mutex> lock(queueLock_);
-            queued_.wait(lock, [this] { return !queue_.empty(); });
-            item = std::move(queue_.front());
-            queue_.pop_front();
+            const auto ready = [this] { return !queue_.empty(); };
+            // While a program is registered its socket is checked now and then, so that one that
+            // crashed is noticed also when no frames go to it (no sound server, capture stopped).
+            if (state_.Peer().empty())
+                queued_.wait(lock, ready);
+            else
+                queued_.wait_for(lock, kPeerCheck, ready);
+            if (!queue_.empty()) {
+                item = std::move(queue_.front());
+                queue_.pop_front();
+            }
         }
-        if (item.kind == Item::Kind::Quit)
+        if (!item) {
+            if (!messenger_.PeerListening(state_.Peer()))
+                Apply(state_.PeerGone());
+        } else if (item->kind == Item::Kind::Quit) {
             break;
-        if (item.kind == Item::Kind::PeerGone) {
+        } else if (item->kind == Item::Kind::PeerGone) {
             // A later command 0 may already have named another program.
-            if (item.peer == state_.Peer())
+            if (item->peer == state_.Peer())
                 Apply(state_.PeerGone());
         } else {
-            Apply(state_.Apply(item.input));
+            Apply(state_.Apply(item->input));
         }
         std::lock_guard<std::mutex> lock(peerLock_);
         if (peer_ != state_.Peer()) {

@@ -3,7 +3,8 @@
 // applies the program's commands in order on the thread that calls Run, and sends the analysis
 // frames to the registered program from the source's thread. Sends never wait: a frame the
 // program does not take is dropped, and a program whose socket is gone is forgotten (the capture
-// stops and closes) until the next command 0.
+// stops and closes) until the next command 0. While a program is registered its socket is also
+// checked every two seconds, so that one that crashed is noticed when no frames flow.
 #include <condition_variable>
 #include <cstdio>
 #include <deque>

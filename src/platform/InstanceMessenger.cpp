@@ -162,4 +162,24 @@ bool InstanceMessenger::PeerExists(const std::string& peerName) const {
     return !peerName.empty() && fs::exists(folder_ / (peerName + ".sock"), ec);
 }
 
+bool InstanceMessenger::PeerListening(const std::string& peerName) const {
+    sockaddr_un addr;
+    if (peerName.empty() || peerName.find('/') != std::string::npos ||
+        !MakeAddress(folder_ / (peerName + ".sock"), addr))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;  // cannot tell: not a reason to give up on the peer
+    // Connecting a datagram socket only checks that someone is bound to the address.
+    const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    const int err = errno;
+    ::close(fd);
+    if (rc == 0)
+        return true;
+    if (err == ECONNREFUSED)
+        ::unlink(addr.sun_path);
+    return !(err == ECONNREFUSED || err == ENOENT || err == ENOTSOCK || err == EACCES ||
+             err == EPERM || err == ENOTDIR);
+}
+
 }  // namespace dravik::platform

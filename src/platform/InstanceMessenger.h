@@ -37,6 +37,9 @@ class InstanceMessenger {
     enum class SendResult { Delivered, Busy, Gone };
     SendResult TrySendToPeer(const std::string& peerName, const InstancePacket& packet) const;
     bool PeerExists(const std::string& peerName) const;
+    // Whether a process still listens on the peer's socket (sends nothing); a socket left by a
+    // crashed peer is removed.
+    bool PeerListening(const std::string& peerName) const;
 
     size_t DroppedPackets() const { return dropped_; }
     const std::filesystem::path& Folder() const { return folder_; }

@@ -246,38 +246,50 @@ TEST_F(CompanionProcessTest, ReplaySendsTheRecordedFramesInOrderAndLoops) {
     EXPECT_TRUE(InOrderWithin(program.Frames(), sent));
 }
 
-// The program goes away in three ways; each time the companion forgets it (no frame reaches a
-// new socket of the same name) until command 0 comes again.
+// The program goes away in four ways; each time the companion forgets it (no frame reaches a
+// new socket of the same name) until command 0 comes again. A crash is noticed at the next frame
+// or, when none flow, at the next check of the program's socket.
 TEST_F(CompanionProcessTest, AProgramThatGoesAwayIsForgottenUntilCommandZero) {
     auto companion = Start({"--source=sine:5000"});
     Program program(Folder());
     const std::string socket = (Folder() / ("inst-" + std::to_string(::getpid()) + ".sock"));
-    const std::pair<const char*, std::function<void()>> ways[] = {
-        {"commands 2, 4, 5",
+    auto crash = [&] {
+        program.StopListening();
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, socket.c_str(), socket.size());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    };
+    struct Way {
+        const char* what;
+        bool capturing;  // frames flow when it goes
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"commands 2, 4, 5", true,
          [&] {
              program.Send(AudioCommand::Stop);
              program.Send(AudioCommand::Close);
              program.Send(AudioCommand::Exit);
          }},
-        {"its socket removed", [&] { program.StopListening(); }},
-        {"a crash: its socket left with nobody reading",
-         [&] {
-             program.StopListening();
-             const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-             sockaddr_un addr{};
-             addr.sun_family = AF_UNIX;
-             std::memcpy(addr.sun_path, socket.c_str(), socket.size());
-             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-             ::close(fd);
-         }},
+        {"its socket removed", true, [&] { program.StopListening(); }},
+        {"a crash: its socket left with nobody reading", true, crash},
+        {"a crash while the capture is only open", false, crash},
     };
     size_t forgotten = 0;
-    for (const auto& [way, leave] : ways) {
-        ASSERT_TRUE(program.RegisterAndStart()) << way;
-        size_t from = program.FrameCount();
-        ASSERT_TRUE(
-            program.WaitForFrame([](const Spectrum& s) { return PeakBin(s) == 107; }, 2000, &from))
-            << way;
+    for (const auto& [way, capturing, leave] : ways) {
+        if (capturing) {
+            ASSERT_TRUE(program.RegisterAndStart()) << way;
+            size_t from = program.FrameCount();
+            ASSERT_TRUE(program.WaitForFrame([](const Spectrum& s) { return PeakBin(s) == 107; },
+                                             2000, &from))
+                << way;
+        } else {
+            ASSERT_TRUE(program.Register() && program.Send(AudioCommand::Open)) << way;
+            EXPECT_TRUE(program.WaitForColours({0, 0, 0, 0, 0, 0}, 2000)) << way;
+        }
         leave();
         // The companion notices; then the program is back under the same name.
         ++forgotten;
@@ -290,7 +302,7 @@ TEST_F(CompanionProcessTest, AProgramThatGoesAwayIsForgottenUntilCommandZero) {
                     ++n;
                 return n == forgotten;
             },
-            3000))
+            5000))
             << way << "\n"
             << TraceText();
         program.StopListening();

@@ -170,10 +170,11 @@ TEST(InstanceMessenger, MalformedPacketsAreDropped) {
 }
 
 // A peer that does not read fills its queue: the sender never waits and is told its packets are
-// dropped (Busy); a socket nobody listens on any more, or none at all, is Gone.
+// dropped (Busy); a socket nobody listens on any more, or none at all, is Gone. PeerListening
+// tells the same without sending.
 TEST(InstanceMessenger, TrySendTellsAFullQueueFromAPeerThatIsGone) {
     TempDir dir;
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     const std::string path = (dir / "slow.sock").string();
@@ -193,8 +194,17 @@ TEST(InstanceMessenger, TrySendTellsAFullQueueFromAPeerThatIsGone) {
     EXPECT_EQ(result, InstanceMessenger::SendResult::Busy) << delivered << " delivered";
     EXPECT_GT(delivered, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(sender.PeerListening("slow"));
 
     ::close(fd);  // the reader crashed: its socket file stays behind
+    EXPECT_TRUE(sender.PeerExists("slow"));
+    EXPECT_FALSE(sender.PeerListening("slow"));
+    EXPECT_FALSE(sender.PeerExists("slow")) << "the stale socket is removed";
+    EXPECT_FALSE(sender.PeerListening("missing"));
+    ASSERT_EQ(::bind(fd = ::socket(AF_UNIX, SOCK_DGRAM, 0), reinterpret_cast<sockaddr*>(&addr),
+                     sizeof addr),
+              0);
+    ::close(fd);
     EXPECT_EQ(sender.TrySendToPeer("slow", packet), InstanceMessenger::SendResult::Gone);
     EXPECT_FALSE(std::filesystem::exists(dir / "slow.sock"));
     EXPECT_EQ(sender.TrySendToPeer("missing", packet), InstanceMessenger::SendResult::Gone);
