@@ -101,7 +101,10 @@ void AudioCompanion::Run() {
             peerGoneReported_ = false;
         }
     }
-    Apply(state_.PeerGone());
+    // Ending: the capture stops and closes as on command 4 (the program is not gone).
+    audio::CompanionInput close;
+    close.command = audio::AudioCommand::Close;
+    Apply(state_.Apply(close));
     source_->Stop();
     source_->Close();
 }
