@@ -41,6 +41,10 @@ foreach(dir ${DRAVIK_DATA_DIRS})
   install(DIRECTORY data/${dir} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik USE_SOURCE_PERMISSIONS)
 endforeach()
 install(FILES data/desktop/${DRAVIK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The audio companion starts with the user's session (the desktop's autostart; under /etc with
+# --prefix /usr); dravik itself never starts it.
+install(FILES data/desktop/dev.dravik.DravikAudio.desktop
+  DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart)
 install(FILES ${_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${_desktop_out}/${DRAVIK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

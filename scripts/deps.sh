@@ -15,7 +15,7 @@ PACKAGES=(
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   librsvg2-bin help2man desktop-file-utils appstream
   libudev-dev
-  libpulse-dev pulseaudio pulseaudio-utils swh-plugins rubberband-ladspa
+  libpulse-dev pulseaudio pulseaudio-utils swh-plugins rubberband-ladspa libfftw3-dev
 )
 
 missing=()

@@ -12,11 +12,14 @@ InstanceLock::~InstanceLock() {
     Release();
 }
 
-InstanceLock::Result InstanceLock::Acquire(const std::filesystem::path& folder) {
+InstanceLock::Result InstanceLock::Acquire(const std::filesystem::path& folder,
+                                           const std::string& name) {
     Release();
     if (!folder.is_absolute())
         return Result::Unavailable;  // no runtime folder: nothing relative to the working folder
-    std::filesystem::path file = folder / "Dravik.lock";
+    if (name.empty() || name.find('/') != std::string::npos)
+        return Result::Unavailable;
+    std::filesystem::path file = folder / (name + ".lock");
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return Result::Unavailable;
@@ -27,6 +30,11 @@ InstanceLock::Result InstanceLock::Acquire(const std::filesystem::path& folder) 
     }
     fd_ = fd;
     return Result::Acquired;
+}
+
+bool InstanceLock::HeldElsewhere(const std::filesystem::path& folder, const std::string& name) {
+    InstanceLock probe;
+    return probe.Acquire(folder, name) == Result::AlreadyRunning;
 }
 
 void InstanceLock::Release() {

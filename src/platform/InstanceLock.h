@@ -1,7 +1,9 @@
 #pragma once
-// The single-instance token: an exclusive flock on "Dravik.lock" in the runtime folder, held for
-// the life of the object.
+// A single-instance token: an exclusive flock on "<name>.lock" in the runtime folder, held for the
+// life of the object. The program's is "Dravik"; a companion holds its own name, so that the
+// program can test the companion's presence by trying the same lock.
 #include <filesystem>
+#include <string>
 
 namespace dravik::platform {
 
@@ -15,7 +17,9 @@ class InstanceLock {
     enum class Result { Acquired, AlreadyRunning, Unavailable };
     // Unavailable (the lock file cannot be opened) is not an error for the caller: it runs as a
     // first instance.
-    Result Acquire(const std::filesystem::path& folder);
+    Result Acquire(const std::filesystem::path& folder, const std::string& name = "Dravik");
+    // Whether another process holds the named lock now (a probe that takes and drops it).
+    static bool HeldElsewhere(const std::filesystem::path& folder, const std::string& name);
     void Release();
     bool Held() const { return fd_ >= 0; }
 

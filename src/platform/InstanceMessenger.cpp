@@ -103,24 +103,29 @@ void InstanceMessenger::StopListening() {
     }
 }
 
-bool InstanceMessenger::SendTo(const fs::path& socketPath, const InstancePacket& packet) const {
+InstanceMessenger::SendResult InstanceMessenger::SendTo(const fs::path& socketPath,
+                                                        const InstancePacket& packet) const {
     sockaddr_un addr;
     if (!MakeAddress(socketPath, addr))
-        return false;
+        return SendResult::Gone;
     std::vector<uint8_t> bytes = EncodeInstancePacket(packet);
     if (bytes.size() > kMaxInstancePacket)
-        return false;
+        return SendResult::Busy;
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return SendResult::Busy;
     ssize_t n = ::sendto(fd, bytes.data(), bytes.size(), MSG_DONTWAIT,
                          reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     int err = errno;
     ::close(fd);
+    if (n == static_cast<ssize_t>(bytes.size()))
+        return SendResult::Delivered;
     // A socket file nobody listens on is left over from a crashed instance.
     if (n < 0 && err == ECONNREFUSED)
         ::unlink(socketPath.c_str());
-    return n == static_cast<ssize_t>(bytes.size());
+    const bool gone = n < 0 && (err == ECONNREFUSED || err == ENOENT || err == ENOTSOCK ||
+                                err == EACCES || err == EPERM || err == ENOTDIR);
+    return gone ? SendResult::Gone : SendResult::Busy;
 }
 
 int InstanceMessenger::Broadcast(const InstancePacket& packet) const {
@@ -134,7 +139,7 @@ int InstanceMessenger::Broadcast(const InstancePacket& packet) const {
             continue;
         if (entry.path() == ownPath_)
             continue;
-        if (SendTo(entry.path(), packet))
+        if (SendTo(entry.path(), packet) == SendResult::Delivered)
             ++reached;
     }
     return reached;
@@ -142,14 +147,39 @@ int InstanceMessenger::Broadcast(const InstancePacket& packet) const {
 
 bool InstanceMessenger::SendToPeer(const std::string& peerName,
                                    const InstancePacket& packet) const {
+    return TrySendToPeer(peerName, packet) == SendResult::Delivered;
+}
+
+InstanceMessenger::SendResult InstanceMessenger::TrySendToPeer(const std::string& peerName,
+                                                               const InstancePacket& packet) const {
     if (peerName.empty() || peerName.find('/') != std::string::npos)
-        return false;
+        return SendResult::Gone;
     return SendTo(folder_ / (peerName + ".sock"), packet);
 }
 
 bool InstanceMessenger::PeerExists(const std::string& peerName) const {
     std::error_code ec;
     return !peerName.empty() && fs::exists(folder_ / (peerName + ".sock"), ec);
+}
+
+bool InstanceMessenger::PeerListening(const std::string& peerName) const {
+    sockaddr_un addr;
+    if (peerName.empty() || peerName.find('/') != std::string::npos ||
+        !MakeAddress(folder_ / (peerName + ".sock"), addr))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;  // cannot tell: not a reason to give up on the peer
+    // Connecting a datagram socket only checks that someone is bound to the address.
+    const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    const int err = errno;
+    ::close(fd);
+    if (rc == 0)
+        return true;
+    if (err == ECONNREFUSED)
+        ::unlink(addr.sun_path);
+    return !(err == ECONNREFUSED || err == ENOENT || err == ENOTSOCK || err == EACCES ||
+             err == EPERM || err == ENOTDIR);
 }
 
 }  // namespace dravik::platform

@@ -32,13 +32,20 @@ class InstanceMessenger {
     int Broadcast(const InstancePacket& packet) const;
     // Posts to the named peer; false when it is not there.
     bool SendToPeer(const std::string& peerName, const InstancePacket& packet) const;
+    // The same, never waiting, and telling a peer whose queue is full (the packet is dropped) from
+    // one that is gone (no socket, or one nobody listens on any more).
+    enum class SendResult { Delivered, Busy, Gone };
+    SendResult TrySendToPeer(const std::string& peerName, const InstancePacket& packet) const;
     bool PeerExists(const std::string& peerName) const;
+    // Whether a process still listens on the peer's socket (sends nothing); a socket left by a
+    // crashed peer is removed.
+    bool PeerListening(const std::string& peerName) const;
 
     size_t DroppedPackets() const { return dropped_; }
     const std::filesystem::path& Folder() const { return folder_; }
 
   private:
-    bool SendTo(const std::filesystem::path& socketPath, const InstancePacket& packet) const;
+    SendResult SendTo(const std::filesystem::path& socketPath, const InstancePacket& packet) const;
 
     std::filesystem::path folder_;
     std::filesystem::path ownPath_;

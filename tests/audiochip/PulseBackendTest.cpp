@@ -12,8 +12,8 @@
 #include <string>
 
 #include "AudioChipTestSupport.h"
-#include "PulseDaemon.h"
 #include "audiochip/HeadsetAudio.h"
+#include "support/PulseDaemon.h"
 #include "support/TempDir.h"
 
 using namespace dravik;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The installed program: `cmake --install` into a private prefix lays out the program, its data,
-# the desktop entry, icons, metadata, manual page and udev rules; the installed binary finds its
-# data in the prefix; the desktop files pass Debian's validators; --list names the devices.
+# the desktop entry, icons, metadata, manual page and udev rules, and the audio companion with its
+# autostart entry; the installed binary finds its data in the prefix; the desktop files pass
+# Debian's validators; --list names the devices.
 set -eu
 build=$1
 home=$2
@@ -9,7 +10,8 @@ rm -rf "$home" && mkdir -p "$home/run" && cd "$home"
 export XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"
 prefix="$home/prefix"
 cmake --install "$build" --prefix "$prefix" >install.log
-for f in bin/dravik share/dravik/skin/res.xml share/dravik/DefaultData/mouse.Json \
+for f in bin/dravik bin/dravik-audio etc/xdg/autostart/dev.dravik.DravikAudio.desktop \
+         share/dravik/skin/res.xml share/dravik/DefaultData/mouse.Json \
          share/applications/dev.dravik.Dravik.desktop \
          share/icons/hicolor/scalable/apps/dev.dravik.Dravik.svg \
          share/icons/hicolor/48x48/apps/dev.dravik.Dravik.png \
@@ -20,6 +22,8 @@ for f in bin/dravik share/dravik/skin/res.xml share/dravik/DefaultData/mouse.Jso
 done
 grep -q 'TAG+="uaccess"' "$prefix/lib/udev/rules.d/70-dravik.rules"
 desktop-file-validate "$prefix/share/applications/dev.dravik.Dravik.desktop"
+desktop-file-validate "$prefix/etc/xdg/autostart/dev.dravik.DravikAudio.desktop"
+"$prefix/bin/dravik-audio" --version | grep -q '^dravik-audio '
 appstreamcli validate --no-net "$prefix/share/metainfo/dev.dravik.Dravik.metainfo.xml"
 
 # Nothing of the build beside the installed binary: the skin and the defaults come from the prefix.

@@ -3,6 +3,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -168,6 +169,47 @@ TEST(InstanceMessenger, MalformedPacketsAreDropped) {
     EXPECT_TRUE(box.packets.empty());
 }
 
+// A peer that does not read fills its queue: the sender never waits and is told its packets are
+// dropped (Busy); a socket nobody listens on any more, or none at all, is Gone. PeerListening
+// tells the same without sending.
+TEST(InstanceMessenger, TrySendTellsAFullQueueFromAPeerThatIsGone) {
+    TempDir dir;
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = (dir / "slow.sock").string();
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+    InstanceMessenger sender(dir.Path());
+    InstancePacket packet;
+    packet.name = "frame";
+    packet.data.assign(2000, 7);
+    const auto start = std::chrono::steady_clock::now();
+    int delivered = 0;
+    auto result = InstanceMessenger::SendResult::Delivered;
+    while (delivered < 10000 && (result = sender.TrySendToPeer("slow", packet)) ==
+                                    InstanceMessenger::SendResult::Delivered)
+        ++delivered;
+    EXPECT_EQ(result, InstanceMessenger::SendResult::Busy) << delivered << " delivered";
+    EXPECT_GT(delivered, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(sender.PeerListening("slow"));
+
+    ::close(fd);  // the reader crashed: its socket file stays behind
+    EXPECT_TRUE(sender.PeerExists("slow"));
+    EXPECT_FALSE(sender.PeerListening("slow"));
+    EXPECT_FALSE(sender.PeerExists("slow")) << "the stale socket is removed";
+    EXPECT_FALSE(sender.PeerListening("missing"));
+    ASSERT_EQ(::bind(fd = ::socket(AF_UNIX, SOCK_DGRAM, 0), reinterpret_cast<sockaddr*>(&addr),
+                     sizeof addr),
+              0);
+    ::close(fd);
+    EXPECT_EQ(sender.TrySendToPeer("slow", packet), InstanceMessenger::SendResult::Gone);
+    EXPECT_FALSE(std::filesystem::exists(dir / "slow.sock"));
+    EXPECT_EQ(sender.TrySendToPeer("missing", packet), InstanceMessenger::SendResult::Gone);
+}
+
 TEST(InstanceLock, SecondHolderIsRefusedUntilRelease) {
     TempDir dir;
     InstanceLock a, b;
@@ -176,6 +218,21 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilRelease) {
     a.Release();
     EXPECT_EQ(b.Acquire(dir.Path()), InstanceLock::Result::Acquired);
     EXPECT_EQ(a.Acquire(dir / "missing"), InstanceLock::Result::Unavailable);
+}
+
+TEST(InstanceLock, NamedLocksAreIndependentAndCanBeProbed) {
+    TempDir dir;
+    InstanceLock program, companion, second;
+    EXPECT_FALSE(InstanceLock::HeldElsewhere(dir.Path(), "DravikAudioRecord"));
+    ASSERT_EQ(program.Acquire(dir.Path()), InstanceLock::Result::Acquired);
+    ASSERT_EQ(companion.Acquire(dir.Path(), "DravikAudioRecord"), InstanceLock::Result::Acquired);
+    EXPECT_TRUE(std::filesystem::exists(dir / "DravikAudioRecord.lock"));
+    EXPECT_EQ(second.Acquire(dir.Path(), "DravikAudioRecord"),
+              InstanceLock::Result::AlreadyRunning);
+    EXPECT_TRUE(InstanceLock::HeldElsewhere(dir.Path(), "DravikAudioRecord"));
+    companion.Release();
+    EXPECT_FALSE(InstanceLock::HeldElsewhere(dir.Path(), "DravikAudioRecord"));
+    EXPECT_EQ(second.Acquire(dir.Path(), "../escape"), InstanceLock::Result::Unavailable);
 }
 
 TEST(Process, LaunchRunsTheProgramWithArgumentsAndReportsFailure) {

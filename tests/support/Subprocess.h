@@ -79,6 +79,7 @@ class Subprocess {
         }
     }
     void Signal(int sig) { ::kill(pid_, sig); }
+    pid_t Pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;
