@@ -8,6 +8,7 @@
 #include "app/KeySetRoutes.h"
 #include "app/Language.h"
 #include "app/MacroRoutes.h"
+#include "app/KeyboardRoutes.h"
 #include "app/MouseRoutes.h"
 #include "app/ProfileRoutes.h"
 #include "app/RecoilRoutes.h"
@@ -269,6 +270,7 @@ void CMainWnd::BuildRoutes() {
     cb.Exact("macro_name_list", "macro editor");
     cb.Exact("custom_eq_name_combo", "headset editors");
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
+    BindKeyboardRoutes({&c, &s, &v}, [this] { return SelectedDevice(); });
     BindProfileRoutes(c, *this);
     BindKeySetRoutes({&c, &s, &k, &setFocusRoutes_, &cb}, *this);
     macroRoutes_ = std::make_unique<MacroRoutes>(*this);
