@@ -6,9 +6,9 @@
 
 #include "app/ControlRegistry.h"
 #include "app/KeySetRoutes.h"
+#include "app/KeyboardRoutes.h"
 #include "app/Language.h"
 #include "app/MacroRoutes.h"
-#include "app/KeyboardRoutes.h"
 #include "app/MouseRoutes.h"
 #include "app/ProfileRoutes.h"
 #include "app/RecoilRoutes.h"
