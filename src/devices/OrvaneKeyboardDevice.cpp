@@ -1,6 +1,7 @@
 #include "devices/OrvaneKeyboardDevice.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "effects/LightTables.h"
 #include "platform/Trace.h"
@@ -79,9 +80,9 @@ void* COrvaneKeyboardDevice::LoadFromProfile() {
     const LightInfo li = ClampLightLevels(profile_.ReadLightInfo());
     COrvaneUSBDevice::StoreLightInfo(li);
     MarkLightKnown(kLightAllFields);
-    blockCopy_ = BuildBlock(activeProfile_.load(), 0);
-    blockCopy_[1] = li.selectItem;
     lights_.SetLightList(profile_.ReadLightList());
+    if (li.selectItem == kKeyboardCustomMode)
+        ShowCustomGroup(li.customGroup);
     WakeLightThread();
     return nullptr;
 }
@@ -159,13 +160,17 @@ void COrvaneKeyboardDevice::ReadBlockInto(BlockRead& r, size_t ledCount, int cus
     r.read = true;
     if (block[1] != customCode || ledCount == 0)
         return;
+    r.banks = ReadBanks(ledCount);
+}
+
+std::optional<CustomBanks> COrvaneKeyboardDevice::ReadBanks(size_t ledCount) {
     // The custom groups are taken over only when all five arrived whole.
-    std::array<std::array<uint8_t, kLedTableSize>, kKeyboardCustomGroups> banks{};
+    CustomBanks banks{};
     for (int g = 0; g < kKeyboardCustomGroups; ++g)
         if (ReadBankImage(link_, banks[g].data(), static_cast<uint32_t>(ledCount * 3), g) !=
             kResultSuccess)
-            return;
-    r.banks = banks;
+            return std::nullopt;
+    return banks;
 }
 
 std::unique_ptr<DeviceReadout> COrvaneKeyboardDevice::ReadConnection() {
@@ -224,18 +229,18 @@ void COrvaneKeyboardDevice::ApplyBlock(const BlockRead& r) {
         // from the keyboard.
         fx_ = effects::EffectState{};
         if (li.selectItem == kKeyboardCustomMode && r.banks)
-            StoreBanks(r);
+            StoreBanks(*r.banks);
     }
     WakeLightThread();
 }
 
-void COrvaneKeyboardDevice::StoreBanks(const BlockRead& r) {
+void COrvaneKeyboardDevice::StoreBanks(const CustomBanks& banks) {
     const LightInfo li = CurrentLightInfo();
     const uint8_t level = static_cast<uint8_t>(LevelOf(li.light) * 255 >> 8);
     for (int g = 0; g < kKeyboardCustomGroups; ++g) {
         std::vector<CustomColor> colors =
             profile_.ReadCustomColors(g, static_cast<int>(kKeyboardKeys));
-        const auto& bank = (*r.banks)[static_cast<size_t>(g)];
+        const auto& bank = banks[static_cast<size_t>(g)];
         for (size_t key = 0; key < kKeyboardKeys && key < colors.size(); ++key) {
             const uint8_t led = ledMap_[key];
             if (led == kNoLed || led >= ledCount_)
@@ -285,8 +290,14 @@ int32_t COrvaneKeyboardDevice::WriteToDevice(int p, int b0, int, int, int) {
 void COrvaneKeyboardDevice::QueueWriteToDevice() {
     const int p = activeProfile_.load();
     const KeyboardBlock block = BuildBlock(p, 0);
+    const uint8_t before = blockCopy_[1];
     blockCopy_ = block;
     blockCopy_[1] = CurrentLightInfo().selectItem;
+    // Entering the custom mode from the page: the keyboard's five groups are read (after this
+    // write) before any group is shown or written, so that an empty group of the profile never
+    // replaces what the keyboard holds.
+    const bool enteringCustom =
+        blockCopy_[1] == kKeyboardCustomMode && before != kKeyboardCustomMode;
     const uint32_t address = static_cast<uint32_t>(std::clamp(p, 0, 255)) * kKeyboardBlockStride;
     RunOnWorker<int32_t>(
         "profile-block@" + std::to_string(address),
@@ -297,6 +308,34 @@ void COrvaneKeyboardDevice::QueueWriteToDevice() {
             return result;
         },
         [this](int32_t result) { lastQueuedWrite_ = result; });
+    if (enteringCustom)
+        QueueBankRead();
+}
+
+void COrvaneKeyboardDevice::QueueBankRead() {
+    if (!link_.IsOpen() || link_.IsSuspended() || ledCount_ == 0)
+        return;
+    banksPending_ = true;
+    const size_t leds = ledCount_;
+    const uint32_t generation = link_.Generation();
+    RunOnWorker<std::optional<CustomBanks>>(
+        "custom-groups-read",
+        [this, leds]() -> std::optional<CustomBanks> {
+            if (!link_.IsOpen() || !ReceiverReady())
+                return std::nullopt;
+            return ReadBanks(leds);
+        },
+        [this, generation](std::optional<CustomBanks> banks) {
+            banksPending_ = false;
+            const int group = std::exchange(pendingGroup_, -1);
+            if (banks && link_.Generation() == generation)
+                StoreBanks(*banks);
+            else
+                ShowCustomGroup(CurrentLightInfo().customGroup);  // the profile's, unwritten
+            if (group >= 0)
+                SelectCustomGroup(group);
+            ApplyPendingPaints();
+        });
 }
 
 int32_t COrvaneKeyboardDevice::WriteBlock(const KeyboardBlock& block, int p) {

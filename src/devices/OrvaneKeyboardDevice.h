@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/Events.h"
 
@@ -21,8 +23,14 @@
 
 namespace dravik {
 
+// The function page of "deng_Op_tab": a click on a key paints it there.
+inline constexpr int kLightFunctionPage = 1;
+
 // "Repeat_Delay_Time" text followed by the delay of option n (250, 500, 750, 1000 ms).
 std::string RepeatDelayText(const std::string& label, int delayIndex);
+
+// The keyboard's five custom colour banks, 3 bytes per LED position.
+using CustomBanks = std::array<std::array<uint8_t, kLedTableSize>, kKeyboardCustomGroups>;
 
 class COrvaneKeyboardDevice : public COrvaneReceiverDevice {
   public:
@@ -71,6 +79,22 @@ class COrvaneKeyboardDevice : public COrvaneReceiverDevice {
     bool OnSettingsNotify(ui::TNotifyUI& msg, const std::string& prefix, int number);
     int32_t RefreshPage() override;
 
+    // Custom colour groups (KeyboardCustomGroups.cpp). While the keyboard's groups are being
+    // read (the custom mode was just entered) a chosen group and painted keys wait for them.
+    // Select: group g (0..4) becomes the current one, in the block and the profile, and is
+    // reloaded. Reload: the group's colours from the profile into the colour buffer, written to its
+    // bank in the custom mode. Fill: every key gets the current colour (bright) or black; the group
+    // is stored and written. Paint: in the custom mode, the keys get the current colour; the group
+    // is stored and written.
+    void SelectCustomGroup(int group);
+    void ReloadCustomGroup();
+    void FillCustomGroup(bool bright);
+    void SetCustomLevels();
+    bool PaintKey(int n);
+    bool PaintKeys(const std::vector<int>& keys);
+    int32_t LastBankWrite() const { return lastBankWrite_; }
+    bool CustomGroupsPending() const { return banksPending_; }
+
     // What this connection read.
     const DeviceInfoBlock& Info() const { return info_; }
     // The LED count every table uses (0 when the keyboard reported one its tables cannot hold).
@@ -90,7 +114,7 @@ class COrvaneKeyboardDevice : public COrvaneReceiverDevice {
         uint8_t profile = 0;
         KeyboardBlock block{};
         // The five custom groups as the keyboard holds them (mode 20 only; every read succeeded).
-        std::optional<std::array<std::array<uint8_t, kLedTableSize>, kKeyboardCustomGroups>> banks;
+        std::optional<CustomBanks> banks;
     };
     bool ReceiverReady();
     // Worker halves (no page or profile state touched).
@@ -99,10 +123,19 @@ class COrvaneKeyboardDevice : public COrvaneReceiverDevice {
     // UI-thread halves.
     void ApplyStart(const StartRead& r);
     void ApplyBlock(const BlockRead& r);
-    void StoreBanks(const BlockRead& r);
+    void StoreBanks(const CustomBanks& banks);
+    // Worker: the five banks, when all arrived.
+    std::optional<CustomBanks> ReadBanks(size_t ledCount);
+    // Entering the custom mode from the page: the banks are read before any is written.
+    void QueueBankRead();
     KeyboardBlock BuildBlock(int p, uint8_t byte0) const;
     int32_t WriteBlock(const KeyboardBlock& block, int p);
     void RefreshOnUiThread();
+    size_t KeyEntries() const;
+    void ShowCustomGroup(int group);
+    void StoreZoneAsGroup(int group);
+    void QueueBankWrite(int group);
+    void ApplyPendingPaints();
     ui::CControlUI* FindControl(const std::string& name) const;
 
     CKeyboardProfiledata profile_;
@@ -117,6 +150,12 @@ class COrvaneKeyboardDevice : public COrvaneReceiverDevice {
     std::atomic<int> customCode_{kKeyboardCustomMode};
     KeyboardBlock blockCopy_{};
     int32_t lastQueuedWrite_ = 1;
+    int32_t lastBankWrite_ = 1;
+    // The keyboard's groups are being read: nothing is painted or written to a bank until they
+    // arrive (UI thread).
+    bool banksPending_ = false;
+    int pendingGroup_ = -1;                                   // a group chosen meanwhile
+    std::vector<std::pair<size_t, uint32_t>> pendingPaints_;  // keys painted meanwhile
 };
 
 }  // namespace dravik

@@ -344,4 +344,112 @@ TEST_F(KeyboardDeviceTest, SettingsPageShowsTheRecordAndWritesEveryChangeToTheBl
     EXPECT_EQ(Area(sim::Area::Profile, 19, 4), Hex("00 01 01 02"));
 }
 
+// Custom mode, group 2 (factory bank 2 blue on every LED), brightness 4; the page's colour set
+// to 12 34 56.
+class KeyboardCustomGroupTest : public KeyboardDeviceTest {
+  protected:
+    void StartInCustomMode() {
+        Put(sim::Area::Profile, 1, {20, 4});
+        Put(sim::Area::Profile, 25, {2});
+        ASSERT_TRUE(Build());
+        ASSERT_TRUE(AttachCable());
+        device->ApplyConnection(device->ReadConnection());
+        ASSERT_EQ(device->CurrentLightInfo().customGroup, 2);
+        LightInfo li = device->CurrentLightInfo();
+        li.red = 0x12;
+        li.green = 0x34;
+        li.blue = 0x56;
+        device->StoreLightInfo(li);
+    }
+    std::vector<uint8_t> Led(int bank, int led) {
+        return Area(sim::Area::Banks, size_t(bank) * 512 + size_t(led) * 3, 3);
+    }
+};
+
+TEST_F(KeyboardCustomGroupTest, PaintingAKeyOrADraggedSelectionWritesTheirLedsInTheGroupsBank) {
+    StartInCustomMode();
+    keyboard->ClearRequests();
+    EXPECT_TRUE(device->PaintKey(21));  // the key at LED 16
+    Settle();
+    EXPECT_EQ(device->LastBankWrite(), 1);
+    // One bank write of 104 x 3 bytes at bank 2 (address 0x400), in chunks of 56.
+    EXPECT_EQ(RequestHeaders().front(), Hex("0b 38 00 04"));
+    EXPECT_EQ(Led(2, 16), Hex("12 34 56"));
+    EXPECT_EQ(Led(2, 15), Hex("00 00 ff"));  // the bank's colour for the key left alone
+    EXPECT_EQ(Led(1, 16), Hex("00 ff 00"));  // other banks untouched
+    // A drag over Esc, left shift and a place without an LED.
+    EXPECT_TRUE(device->PaintKeys({0, 84, 75}));
+    Settle();
+    EXPECT_EQ(Led(2, 0), Hex("12 34 56"));
+    EXPECT_EQ(Led(2, 74), Hex("12 34 56"));
+    device->FlushPendingSaves();
+    EXPECT_EQ(Saved().ReadCustomColors(2, 170)[21], (CustomColor{0x12, 0x34, 0x56, 255}));
+    EXPECT_EQ(Saved().ReadCustomColors(2, 170)[84], (CustomColor{0x12, 0x34, 0x56, 255}));
+    // Keys past the table paint nothing.
+    keyboard->ClearRequests();
+    EXPECT_FALSE(device->PaintKeys({170, -1, 400}));
+    Settle();
+    EXPECT_TRUE(keyboard->Requests().empty());
+}
+
+TEST_F(KeyboardCustomGroupTest, PaintingOutsideTheCustomModeChangesNothing) {
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(AttachCable());
+    device->ApplyConnection(device->ReadConnection());  // colour cycle
+    keyboard->ClearRequests();
+    EXPECT_FALSE(device->PaintKey(0));
+    Settle();
+    EXPECT_TRUE(keyboard->Requests().empty());
+}
+
+TEST_F(KeyboardCustomGroupTest, FillAndGroupSelectionWriteTheWholeBank) {
+    StartInCustomMode();
+    device->FillCustomGroup(true);
+    Settle();
+    for (int led : {0, 50, 103})
+        EXPECT_EQ(Led(2, led), Hex("12 34 56")) << led;
+    EXPECT_EQ(Area(sim::Area::Banks, 2 * 512 + 312, 3), Hex("00 00 00"));  // past the LEDs
+    device->FillCustomGroup(false);
+    Settle();
+    EXPECT_EQ(Led(2, 50), Hex("00 00 00"));
+    // Group 3 becomes current: the block names it and its colours (white, as read at the start)
+    // are written back to its bank.
+    Put(sim::Area::Banks, 3 * 512, {1, 2, 3});
+    device->SelectCustomGroup(3);
+    Settle();
+    EXPECT_EQ(Area(sim::Area::Profile, 25, 1), Hex("03"));
+    EXPECT_EQ(Led(3, 0), Hex("ff ff ff"));
+    EXPECT_EQ(Saved().ReadCustomGroupIndex(), 3);
+    // A group the keyboard does not have is refused.
+    device->SelectCustomGroup(9);
+    Settle();
+    EXPECT_EQ(device->CurrentLightInfo().customGroup, 3);
+    EXPECT_EQ(Area(sim::Area::Profile, 25, 1), Hex("03"));
+}
+
+TEST_F(KeyboardCustomGroupTest, EnteringTheCustomModeReadsTheKeyboardsGroupsBeforeWritingAny) {
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(AttachCable());
+    device->ApplyConnection(device->ReadConnection());  // colour cycle; the profile has no groups
+    LightInfo li = device->CurrentLightInfo();
+    li.selectItem = 20;
+    li.red = 0x12;
+    device->StoreLightInfo(li);
+    device->QueueWriteToDevice();
+    // Chosen at once, before the groups arrived: the group and the painted key are taken
+    // afterwards.
+    device->SelectCustomGroup(1);
+    EXPECT_TRUE(device->PaintKey(21));
+    Settle();
+    Settle();
+    EXPECT_FALSE(device->CustomGroupsPending());
+    EXPECT_EQ(device->CurrentLightInfo().customGroup, 1);
+    EXPECT_EQ(Area(sim::Area::Profile, 25, 1), Hex("01"));
+    EXPECT_EQ(Led(1, 0), Hex("00 ff 00"));  // the keyboard's group written back as it was
+    device->FlushPendingSaves();
+    EXPECT_EQ(Saved().ReadCustomColors(1, 170)[0].green, 255);
+    EXPECT_EQ(Led(1, 16), Hex("12 ff ff"));  // red changed, the block's white otherwise
+    EXPECT_EQ(Led(1, 15), Hex("00 ff 00"));
+}
+
 }  // namespace

@@ -54,6 +54,38 @@ SCRIPT
 "$dravik" --headless --demo=keyboard --sim-state state.json --script host.script
 test "$(byte 1)" = fe
 
+# Custom groups at 96 DPI: entering the custom mode reads the keyboard's groups first; group 2
+# (bank 1 at 512, factory green) takes a clicked key (LED 16) and a drag over Esc (LED 0) in the
+# page's colour, every other LED of the bank keeps its colour.
+# The keyboard's polling rate is set to 2 behind the program's back (the profile says 1): the
+# page showing 2 says the keyboard has been read.
+old=$(profile)
+new=$(printf '%s' "$old" | sed 's/^\(.\{44\}\)../\102/')
+sed -i "s/\"profile\" : \"$old\"/\"profile\" : \"$new\"/" state.json
+cat > custom.script <<'SCRIPT'
+waitfor device_option_keyboard visible true 5000
+waitfor OrvaneKeyboardDevice_page/polling_rate_option_2 selected true 5000
+expect light_combo_modeSelect value 30
+choose light_combo_modeSelect 20
+waitfor light_combo_custommodeSelect visible true 2000
+choose light_combo_custommodeSelect 1
+set deng_edit_R 18
+set deng_edit_G 52
+set deng_edit_B 86
+wait 300
+click OrvaneKeyboardDevice_page/key_21
+drag device_key_light 8 60 40 84
+wait 500
+quit
+SCRIPT
+DRAVIK_SCREEN=1366x768 "$dravik" --headless --demo=keyboard --sim-state state.json \
+    --script custom.script
+banks() { sed -n 's/.*"banks" : "\([0-9a-f]*\)".*/\1/p' state.json | head -n 1; }
+led() { banks | cut -c $((($1 * 3 + 512) * 2 + 1))-$((($1 * 3 + 512) * 2 + 6)); }
+test "$(led 0)$(led 16)" = 123456123456
+test "$(led 1)$(led 15)$(led 17)" = 00ff0000ff0000ff00
+test "$(byte 1)$(byte 25)" = 1401
+
 # A seeded keyboard: active profile 1 with mode 12, brightness 3, speed 3, colour 10 20 30,
 # polling 2 and the Windows-key lock.
 block1="000c030100001020300000000000000000000000000102"
