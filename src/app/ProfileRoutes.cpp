@@ -351,6 +351,9 @@ void SwitchProfile(CMainWnd& wnd) {
     d.RepairMacroKeys();
     d.RefreshPage();
     WritePage(d);
+    // The keyboard's custom mode shows the profile's own colour group: it goes to its bank.
+    if (auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(&d))
+        keyboard->ReloadCustomGroup();
     d.CollectMacroList();
     WriteMacrosAndKeys(wnd, d, false);
     if (IsKind(d, kProfileKindMouse))

@@ -11,6 +11,11 @@
 
 namespace dravik {
 
+namespace {
+// The worker key of block writes whose profile the keyboard is asked for.
+constexpr uint32_t kUnknownProfileKey = 0xFFFFFFFF;
+}  // namespace
+
 struct COrvaneKeyboardDevice::StartRead : DeviceReadout {
     int32_t result = 0;
     bool infoRead = false;
@@ -207,6 +212,7 @@ int32_t COrvaneKeyboardDevice::ReadFromDevice() {
 
 void COrvaneKeyboardDevice::ApplyBlock(const BlockRead& r) {
     activeProfile_.store(r.profile);
+    activeKnown_.store(true);
     LightInfo li = CurrentLightInfo();
     const uint8_t oldMode = li.selectItem;
     KeyboardSystemSettings s = settings_;
@@ -299,10 +305,18 @@ void COrvaneKeyboardDevice::QueueWriteToDevice() {
     const bool enteringCustom =
         blockCopy_[1] == kKeyboardCustomMode && before != kKeyboardCustomMode;
     const uint32_t address = static_cast<uint32_t>(std::clamp(p, 0, 255)) * kKeyboardBlockStride;
+    // Before the start has read which profile the keyboard runs, the write asks it first:
+    // written at a guessed 0 it would change a profile the keyboard is not using.
+    const bool known = activeKnown_.load();
     RunOnWorker<int32_t>(
-        "profile-block@" + std::to_string(address),
-        [this, block, p] {
-            const int32_t result = WriteBlock(block, p);
+        "profile-block@" + std::to_string(known ? address : kUnknownProfileKey),
+        [this, block, p, known] {
+            int target = p;
+            uint8_t active = 0;
+            if (!known && link_.IsOpen() &&
+                ReadProfileBlock(link_, &active, 1, 0) == kResultSuccess)
+                target = active;
+            const int32_t result = WriteBlock(block, target);
             if (result != kResultSuccess)
                 platform::Trace("keyboard block %d not written: %d\n", p, result);
             return result;
@@ -358,6 +372,7 @@ void COrvaneKeyboardDevice::OnNotificationCode(uint16_t code, bool) {
     if (high != 0x10 && high != 0x11)
         return;
     activeProfile_.store(low & 0x0F);
+    activeKnown_.store(true);
     eventValue_.store(high == 0x11 ? (low >> 4) & 0x0F : -1);
     RefreshOnUiThread();
 }

@@ -146,7 +146,8 @@ class COrvaneKeyboardDevice : public COrvaneReceiverDevice {
     size_t ledCount_ = 0;
     LedMap ledMap_ = EmptyLedMap();
     std::atomic<int> activeProfile_{0};
-    std::atomic<int> eventValue_{-1};  // the second value of a 0x11xx event
+    std::atomic<bool> activeKnown_{false};  // read from the keyboard or named by its event
+    std::atomic<int> eventValue_{-1};       // the second value of a 0x11xx event
     std::atomic<int> customCode_{kKeyboardCustomMode};
     KeyboardBlock blockCopy_{};
     int32_t lastQueuedWrite_ = 1;

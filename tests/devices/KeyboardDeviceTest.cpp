@@ -205,6 +205,20 @@ TEST_F(KeyboardDeviceTest, BlockIsWrittenByteForByteAtTheActiveProfileByCableAnd
     }
 }
 
+TEST_F(KeyboardDeviceTest, AWriteBeforeTheStartReadAsksTheKeyboardForItsProfile) {
+    Put(sim::Area::Profile, 0, {2});
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(AttachCable());
+    const std::vector<uint8_t> block0 = Area(sim::Area::Profile, 1, 24);
+    keyboard->ClearRequests();
+    device->QueueWriteToDevice();  // the page's profile values, mode 1
+    Settle();
+    EXPECT_EQ(RequestHeaders(), (Headers{Hex("05 01 00 00"), Hex("01 00 00 00"), Hex("06 2d 32 00"),
+                                         Hex("02 00 00 00")}));
+    EXPECT_EQ(Area(sim::Area::Profile, 51, 1), Hex("01"));
+    EXPECT_EQ(Area(sim::Area::Profile, 1, 24), block0);  // profile 0 untouched
+}
+
 TEST_F(KeyboardDeviceTest, CustomModeReadsTheFiveGroupsAndAFailedReadChangesNothing) {
     // Block 0 in the custom mode at brightness 3; factory banks 0-3 red, green, blue, white.
     Put(sim::Area::Profile, 1, {20, 3});

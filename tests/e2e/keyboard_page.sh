@@ -107,4 +107,31 @@ expect OrvaneKeyboardDevice_page/wflag_option selected false
 quit
 SCRIPT
 "$dravik" --headless --demo=keyboard --sim-state state.json --script seeded.script
+# The profile bar: a new profile starts from the default document (mode 1, polling 3); choosing
+# it rewrites the keyboard's block, choosing the first again brings the seeded values back.
+cat > bar.script <<'SCRIPT'
+waitfor device_option_keyboard visible true 5000
+waitfor light_combo_modeSelect value 12 5000
+click device_add_btn
+expect device_profile_combo count 2
+choose device_profile_combo 1
+waitfor light_combo_modeSelect value 1 3000
+click system_Op_tab
+waitfor OrvaneKeyboardDevice_page/polling_rate_option_3 selected true 2000
+wait 300
+quit
+SCRIPT
+"$dravik" --headless --demo=keyboard --sim-state state.json --script bar.script
+test "$(byte 0)" = 01
+test "$(byte 26)$(byte 47)" = 0103
+cat > back.script <<'SCRIPT'
+waitfor device_option_keyboard visible true 5000
+waitfor light_combo_modeSelect value 1 5000
+choose device_profile_combo 0
+waitfor light_combo_modeSelect value 12 3000
+wait 300
+quit
+SCRIPT
+"$dravik" --headless --demo=keyboard --sim-state state.json --script back.script
+test "$(byte 26)$(byte 47)" = 0c02
 echo ok
