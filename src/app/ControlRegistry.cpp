@@ -11,6 +11,7 @@
 #include "controls/SelectPanel.h"
 #include "controls/SimpleControls.h"
 #include "devices/OrvaneDevices.h"
+#include "devices/OrvaneKeyboardDevice.h"
 #include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceOption.h"
 #include "discovery/MpDevicePower.h"

@@ -6,6 +6,7 @@
 #include "app/MainWnd.h"
 #include "app/ProfileRoutes.h"
 #include "controls/MsgWnd.h"
+#include "devices/OrvaneKeyboardDevice.h"
 #include "devices/OrvaneMouseDevice.h"
 #include "keyset/KeySetControl.h"
 #include "macros/DeviceHook.h"
@@ -49,6 +50,12 @@ void BindKeySetRoutes(const KeySetRouteTables& t, CMainWnd& wnd) {
     // A key of the picture opens its function; on the mouse a click from another function page
     // brings the key page first.
     t.click->SetHandler("key_", [w](ui::TNotifyUI&, int n) {
+        // On the keyboard's lighting page a key is painted in the custom mode.
+        auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(w->SelectedDevice());
+        if (keyboard && n >= 0 && keyboard->GetFunctionPage() == kLightFunctionPage) {
+            keyboard->PaintKey(n);
+            return;
+        }
         COrvaneMouseDevice* mouse = SelectedMouse(*w);
         if (!mouse || n < 0)
             return;

@@ -6,6 +6,7 @@
 
 #include "app/ControlRegistry.h"
 #include "app/KeySetRoutes.h"
+#include "app/KeyboardRoutes.h"
 #include "app/Language.h"
 #include "app/MacroRoutes.h"
 #include "app/MouseRoutes.h"
@@ -17,6 +18,7 @@
 #include "controls/DeviceKeyButton.h"
 #include "controls/MsgWnd.h"
 #include "devices/OrvaneDevices.h"
+#include "devices/OrvaneKeyboardDevice.h"
 #include "devices/OrvaneMouseDevice.h"
 #include "discovery/DeviceOption.h"
 #include "discovery/DeviceScan.h"
@@ -278,6 +280,7 @@ void CMainWnd::BuildRoutes() {
     cb.Exact("macro_name_list", "macro editor");
     cb.Exact("custom_eq_name_combo", "headset editors");
     BindMouseRoutes({&c, &s, &v, &moveValueRoutes_, &k, &cb}, [this] { return SelectedDevice(); });
+    BindKeyboardRoutes({&c, &s, &v}, [this] { return SelectedDevice(); });
     BindProfileRoutes(c, *this);
     BindKeySetRoutes({&c, &s, &k, &setFocusRoutes_, &cb}, *this);
     macroRoutes_ = std::make_unique<MacroRoutes>(*this);
@@ -341,6 +344,10 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
 }
 
 void CMainWnd::OnDragSelectionEnd(ui::TNotifyUI& msg) {
+    if (msg.pSender && msg.pSender->GetName() == "device_key_light") {
+        PaintDraggedKeys(msg);
+        return;
+    }
     if (!msg.pSender || msg.pSender->GetName() != "mouse_device_key_light")
         return;
     COrvaneUSBDevice* device = SelectedDevice();
@@ -373,6 +380,26 @@ void CMainWnd::OnDragSelectionEnd(ui::TNotifyUI& msg) {
     device->RefreshPage();
     device->QueueWriteToDevice();
     device->LoadFromProfile();
+}
+
+void CMainWnd::PaintDraggedKeys(ui::TNotifyUI& msg) {
+    // The keys a drag on the keyboard's picture touched get the current colour (custom mode,
+    // lighting page); a key and its LED button count once.
+    auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(SelectedDevice());
+    auto* panel = dynamic_cast<ui::CContainerUI*>(msg.pSender);
+    if (!keyboard || !panel || keyboard->GetFunctionPage() != kLightFunctionPage)
+        return;
+    std::vector<int> keys;
+    for (int i = 0; i < panel->GetCount(); ++i) {
+        auto* button = dynamic_cast<CDeviceKeyButtonUI*>(panel->GetItemAt(i));
+        if (!button || !button->IsMarqueeSelected())
+            continue;
+        auto [head, n] = SplitNumberedName(button->GetName());
+        if ((head == "key_" || head == "light_") && n >= 0 &&
+            std::find(keys.begin(), keys.end(), n) == keys.end())
+            keys.push_back(n);
+    }
+    keyboard->PaintKeys(keys);
 }
 
 // --- start-up -----------------------------------------------------------------------------

@@ -154,6 +154,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void CommitLight(COrvaneUSBDevice* device, const LightInfo& info);
     void SelectModeItem(int index);
     void OnDragSelectionEnd(ui::TNotifyUI& msg);
+    void PaintDraggedKeys(ui::TNotifyUI& msg);
     void OpenTrayMenu();
     static std::vector<ui::TrayMenuItem> TrayMenuItems();
     void ApplyLightControl(int on);

@@ -7,6 +7,7 @@
 #include "controls/MsgWnd.h"
 #include "devices/MouseDpiCoding.h"
 #include "devices/OrvaneDevices.h"
+#include "devices/OrvaneKeyboardDevice.h"
 #include "devices/OrvaneMouseDevice.h"
 #include "devices/ProfileBarHookup.h"
 #include "platform/FileDialog.h"
@@ -343,11 +344,16 @@ void SwitchProfile(CMainWnd& wnd) {
     const std::string id = p.bar->GetCurrentProfileId();
     if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(&d))
         mouse->SetProfileId(id);
+    else if (auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(&d))
+        keyboard->SetProfileId(id);
     platform::Trace("profile switch: %s\n", id.c_str());
     d.LoadCurrentProfile();
     d.RepairMacroKeys();
     d.RefreshPage();
     WritePage(d);
+    // The keyboard's custom mode shows the profile's own colour group: it goes to its bank.
+    if (auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(&d))
+        keyboard->ReloadCustomGroup();
     d.CollectMacroList();
     WriteMacrosAndKeys(wnd, d, false);
     if (IsKind(d, kProfileKindMouse))

@@ -27,12 +27,6 @@ bool COrvaneReceiverDevice::IsReceiverLinkAlive() {
     return link_.IsOpen() && link_.ReceiverMode() && QueryReceiverLink(link_);
 }
 
-void* COrvaneKeyboardDevice::GetInterface(const std::string& name) {
-    if (name == "OrvaneKeyboardDevice")
-        return this;
-    return COrvaneUSBDevice::GetInterface(name);
-}
-
 void* COrvaneMousePadDevice::GetInterface(const std::string& name) {
     if (name == "OrvaneMousePadDevice")
         return this;

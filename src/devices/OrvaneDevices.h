@@ -51,12 +51,6 @@ class COrvaneReceiverDevice : public COrvaneDeviceCommon {
     bool IsReceiverLinkAlive() override;
 };
 
-class COrvaneKeyboardDevice : public COrvaneReceiverDevice {
-  public:
-    std::string GetClass() const override { return "OrvaneKeyboardDevice"; }
-    void* GetInterface(const std::string& name) override;
-};
-
 // The mouse pad and the headset do not animate their LEDs themselves: a light thread computes
 // every frame from the mode in the device's light settings (0 wave, 1 colour cycle, 2 breathing,
 // 3 steady, 4 flash, 5 and above 8 the user light sequence, 6 ripple, 7 pair groups, 8 off),

@@ -21,22 +21,9 @@ namespace {
 constexpr uint8_t kMacroKeyType = 0x70;
 constexpr uint8_t kMacroLoopKeyType = 0x71;
 constexpr uint8_t kReactiveMode = 7;
-constexpr const char* kDefaultProfileId = "default";
 
 bool IsMacroFunction(uint8_t type) {
     return type == kMacroKeyType || type == kMacroLoopKeyType;
-}
-
-// The identifier of the profile the kind's profile list has selected; the fixed first profile
-// when there is no usable list.
-std::string SelectedProfileId(const std::filesystem::path& folder) {
-    const Json::Value list = ReadProfileDocument(folder / "ProfileList.ini");
-    const Json::Value& entries = doc::Member(list, "profilelist");
-    const int64_t selected = doc::Int32Of(doc::Member(list, "profileselect"));
-    const std::string id = doc::TextOf(doc::Member(doc::Element(entries, selected), "profileUUID"));
-    if (!id.empty() && !ProfilePath(folder, id).empty())
-        return id;
-    return kDefaultProfileId;
 }
 
 }  // namespace

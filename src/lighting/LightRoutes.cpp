@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/OrvaneDevices.h"
+#include "devices/OrvaneKeyboardDevice.h"
 #include "discovery/DeviceOption.h"
 #include "lighting/ColorSelectWnd.h"
 #include "lighting/LightControl.h"
@@ -66,6 +67,8 @@ std::vector<LightRoutes::Row> LightRoutes::Rows() {
         {T::KillFocus, "deng_audioedit_G", [this](ui::TNotifyUI& m, int) { OnAudioEdit(m, 1); }},
         {T::KillFocus, "deng_audioedit_B", [this](ui::TNotifyUI& m, int) { OnAudioEdit(m, 2); }},
         {T::Click, "audiocolor_option_", [this](ui::TNotifyUI& m, int n) { OnAudioSwatch(m, n); }},
+        {T::Click, "custom_bright_color_btn", [this](ui::TNotifyUI& m, int) { OnFill(m, true); }},
+        {T::Click, "custom_off_color_btn", [this](ui::TNotifyUI& m, int) { OnFill(m, false); }},
     };
     auto audioReread = [this](int readColor) {
         return [this, readColor](ui::TNotifyUI& m, int) {
@@ -144,11 +147,21 @@ void LightRoutes::OnCustomGroup(ui::TNotifyUI& msg) {
     const int index = t.editor->GetCustomModeIndex();
     if (index < 0)
         return;
+    if (auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(t.device)) {
+        keyboard->SelectCustomGroup(index);
+        return;
+    }
     LightInfo info = LightInfoOf(t.device);
     info.customGroup = static_cast<uint8_t>(std::min(index, 255));
     t.device->StoreLightInfo(info);
     t.device->SaveProfile();
     WriteDevice(t.device);
+}
+
+void LightRoutes::OnFill(ui::TNotifyUI& msg, bool bright) {
+    Target t = TargetOf(msg);
+    if (auto* keyboard = t ? dynamic_cast<COrvaneKeyboardDevice*>(t.device) : nullptr)
+        keyboard->FillCustomGroup(bright);
 }
 
 void LightRoutes::OnSlider(ui::TNotifyUI& msg, bool brightness) {

@@ -64,6 +64,8 @@ class LightRoutes {
     void OnMode(ui::TNotifyUI& msg);
     void OnSubMode(ui::TNotifyUI& msg);
     void OnCustomGroup(ui::TNotifyUI& msg);
+    // The keyboard's custom group filled with the current colour (bright) or black.
+    void OnFill(ui::TNotifyUI& msg, bool bright);
     void OnSlider(ui::TNotifyUI& msg, bool brightness);
     void OnColorEdit(ui::TNotifyUI& msg, int component);
     void OnSwatch(ui::TNotifyUI& msg, int n);

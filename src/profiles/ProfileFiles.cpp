@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 #include "platform/JsonFile.h"
 #include "platform/Trace.h"
+#include "profiles/JsonFields.h"
 
 namespace dravik {
 
@@ -42,6 +43,16 @@ std::filesystem::path ProfilePath(const std::filesystem::path& userFolder,
     if (!IsPlainFileName(identifier))
         return {};
     return userFolder / (identifier + kProfileExtension);
+}
+
+std::string SelectedProfileId(const std::filesystem::path& folder) {
+    const Json::Value list = ReadProfileDocument(folder / "ProfileList.ini");
+    const Json::Value& entries = doc::Member(list, "profilelist");
+    const int64_t selected = doc::Int32Of(doc::Member(list, "profileselect"));
+    const std::string id = doc::TextOf(doc::Member(doc::Element(entries, selected), "profileUUID"));
+    if (!id.empty() && !ProfilePath(folder, id).empty())
+        return id;
+    return kDefaultProfileId;
 }
 
 std::filesystem::path LightLibraryPath(const std::filesystem::path& userFolder) {

@@ -34,6 +34,12 @@ std::filesystem::path DefaultProfilePath(const std::string& kindFolder);
 // (empty, ".", "..", or holding a path separator or NUL).
 std::filesystem::path ProfilePath(const std::filesystem::path& userFolder,
                                   const std::string& identifier);
+inline constexpr const char* kDefaultProfileId = "default";
+
+// The identifier of the profile the kind's profile list ("ProfileList.ini") has selected; the
+// fixed first profile when there is no usable list.
+std::string SelectedProfileId(const std::filesystem::path& userFolder);
+
 // <userFolder>/kelvo_light.config
 std::filesystem::path LightLibraryPath(const std::filesystem::path& userFolder);
 // The ".light" file of a user light: beside the light library, named by the light's Guid; empty

@@ -10,6 +10,9 @@
 namespace dravik::ui {
 namespace {
 
+// Dimmed text of an empty field's placeholder.
+constexpr Color kPlaceholderColor = 0xFF6B7078;
+
 // Number of UTF-8 code points in s.
 size_t Utf8Length(const std::string& s) {
     return static_cast<size_t>(std::count_if(
@@ -281,7 +284,16 @@ void CEditUI::SetAttribute(const std::string& name, const std::string& value) {
         numberOnly_ = ParseBool(value);
     else if (name == "maxchar")
         maxChar_ = ParseInt(value);
+    else if (name == "placeholder")
+        SetPlaceholder(value);
     CLabelUI::SetAttribute(name, value);
+}
+
+void CEditUI::SetPlaceholder(const std::string& text) {
+    if (placeholder_ == text)
+        return;
+    placeholder_ = text;
+    Invalidate();
 }
 
 bool CEditUI::InsertChar(uint32_t cp) {
@@ -358,6 +370,13 @@ void CEditUI::DoEvent(TEventUI& event) {
 
 void CEditUI::DoPaint(Painter& painter, const Rect& clip) {
     CLabelUI::DoPaint(painter, clip);
+    if (GetText().empty() && !placeholder_.empty() && manager_ && !pos_.Intersect(clip).Empty()) {
+        const FontInfo* font = manager_->GetFont(font_);
+        const Rect pad{manager_->Scale(textPadding_.left), manager_->Scale(textPadding_.top),
+                       manager_->Scale(textPadding_.right), manager_->Scale(textPadding_.bottom)};
+        painter.DrawText(pos_.Deflate(pad), placeholder_, kPlaceholderColor,
+                         font ? *font : manager_->GetDefaultFont(), textStyle_);
+    }
     if (IsFocused())
         painter.DrawBorder(pos_, 0xFF3D7BD9, 1, 0, 0);
 }

@@ -102,9 +102,13 @@ class CEditUI : public CLabelUI {
     void SetNumberOnly(bool on) { numberOnly_ = on; }
     // Replaces the text as typing would: filtered, cut to the maximum, "textchanged" if changed.
     void ReplaceTextByUser(const std::string& text);
+    // Shown dimmed while the field is empty (attribute "placeholder").
+    const std::string& GetPlaceholder() const { return placeholder_; }
+    void SetPlaceholder(const std::string& text);
 
   private:
     bool InsertChar(uint32_t codepoint);
+    std::string placeholder_;
     bool readOnly_ = false;
     bool numberOnly_ = false;
     int maxChar_ = 255;

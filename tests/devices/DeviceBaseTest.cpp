@@ -4,8 +4,8 @@
 
 #include "app/ControlRegistry.h"
 #include "controls/DeviceKeyButton.h"
-#include "effects/LightTables.h"
 #include "devices/OrvaneDevices.h"
+#include "effects/LightTables.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
 #include "sim/SimTestBus.h"
@@ -357,7 +357,9 @@ TEST_F(DeviceBaseTest, FunctionPagesSelectTheKeyFunctionSwitch) {
     auto* kfs = dynamic_cast<ui::CTabLayoutUI*>(pm.FindControl("device_key_function_switch"));
     struct Case {
         int type, keyPage;  // -1: the key-function switch is left alone
-    } cases[] = {{2, 1}, {6, 1}, {7, 2}, {1, 0}, {0, 0}, {3, -1}, {5, -1}, {4, -1}, {9, -1}};
+    } cases[] = {
+        {2, 1},  {6, 1},  {7, 2},  {1, 0}, {0, 0},
+        {3, -1}, {5, -1}, {9, -1}, {4, 2}};  // the keyboard's settings: the switch's third page
     for (const auto& c : cases) {
         fs->SelectItem(1);
         kfs->SelectItem(2);

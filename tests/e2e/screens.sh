@@ -70,7 +70,11 @@ $(shot mouse-power)
 click cursor_Op_tab
 $(shot mouse-pointer)
 click device_option_keyboard/device_select
+click deng_Op_tab
 $(shot keyboard)
+click system_Op_tab
+waitfor OrvaneKeyboardDevice_page/repeat_rate_slider visible true 2000
+$(shot keyboard-settings)
 click device_option_MousePad/device_select
 $(shot mousepad)
 click device_option_HD/device_select

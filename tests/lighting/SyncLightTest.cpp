@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/OrvaneDevices.h"
+#include "devices/OrvaneKeyboardDevice.h"
 #include "devices/OrvaneMouseDevice.h"
 #include "lighting/SyncLight.h"
 #include "platform/Clock.h"
