@@ -16,7 +16,7 @@ constexpr auto kPeerCheck = std::chrono::seconds(2);
 }
 
 AudioCompanion::AudioCompanion(std::filesystem::path runtimeFolder,
-                               std::unique_ptr<SpectrumSource> source, std::filesystem::path record)
+                               std::unique_ptr<FrameSource> source, std::filesystem::path record)
     : folder_(std::move(runtimeFolder)),
       source_(std::move(source)),
       recordPath_(std::move(record)),

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "CompanionState.h"
-#include "SpectrumSource.h"
+#include "FrameSource.h"
 #include "platform/InstanceLock.h"
 #include "platform/InstanceMessenger.h"
 
@@ -24,7 +24,7 @@ namespace dravik::companion {
 class AudioCompanion {
   public:
     // record: where every frame sent is also written (empty: nowhere).
-    AudioCompanion(std::filesystem::path runtimeFolder, std::unique_ptr<SpectrumSource> source,
+    AudioCompanion(std::filesystem::path runtimeFolder, std::unique_ptr<FrameSource> source,
                    std::filesystem::path record = {});
     ~AudioCompanion();
     AudioCompanion(const AudioCompanion&) = delete;
@@ -52,7 +52,7 @@ class AudioCompanion {
     void OnFrame(const audio::Spectrum& frame);
 
     std::filesystem::path folder_;
-    std::unique_ptr<SpectrumSource> source_;
+    std::unique_ptr<FrameSource> source_;
     std::filesystem::path recordPath_;
     std::FILE* record_ = nullptr;
     platform::InstanceLock lock_;

@@ -8,7 +8,7 @@
 #include "FrameRecording.h"
 #include "PacedSource.h"
 #include "PulseCapture.h"
-#include "SpectrumAnalyzer.h"
+#include "SoundAnalyzer.h"
 #include "WavFile.h"
 
 namespace dravik::companion {
@@ -64,7 +64,7 @@ std::optional<CompanionOptions> ParseCompanionOptions(int argc, const char* cons
     return o;
 }
 
-std::unique_ptr<SpectrumSource> MakeSource(const CompanionOptions& o, std::string& error) {
+std::unique_ptr<FrameSource> MakeSource(const CompanionOptions& o, std::string& error) {
     if (!o.replay.empty()) {
         std::vector<audio::Spectrum> frames;
         if (!ReadFrameRecording(o.replay, frames, error)) {

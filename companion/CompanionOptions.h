@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "SpectrumSource.h"
+#include "FrameSource.h"
 
 namespace dravik::companion {
 
@@ -21,7 +21,7 @@ std::optional<CompanionOptions> ParseCompanionOptions(int argc, const char* cons
                                                       std::string& error);
 // The source the options name; nullptr with the reason in error (a bad tone, an unreadable WAV
 // file or recording).
-std::unique_ptr<SpectrumSource> MakeSource(const CompanionOptions& options, std::string& error);
+std::unique_ptr<FrameSource> MakeSource(const CompanionOptions& options, std::string& error);
 std::string CompanionUsage();
 
 }  // namespace dravik::companion

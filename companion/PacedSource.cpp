@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "SpectrumAnalyzer.h"
+#include "SoundAnalyzer.h"
 #include "platform/WorkerThread.h"
 
 namespace dravik::companion {
@@ -53,7 +53,7 @@ class Loop : public SignalGenerator {
 
 // Runs `tick` once per hop until stopped; a thread that fell far behind (a stopped process)
 // restarts its schedule instead of catching up in a burst.
-class PacedSource : public SpectrumSource {
+class PacedSource : public FrameSource {
   public:
     explicit PacedSource(std::string description) : description_(std::move(description)) {}
     ~PacedSource() override { Stop(); }
@@ -96,7 +96,7 @@ class SignalSource : public PacedSource {
 
     void Start(FrameSink sink) override {
         Stop();
-        analyzer_ = std::make_unique<SpectrumAnalyzer>(std::move(sink));
+        analyzer_ = std::make_unique<SoundAnalyzer>(std::move(sink));
         Run([this] {
             float block[kHop];
             signal_->Next(block, kHop);
@@ -106,7 +106,7 @@ class SignalSource : public PacedSource {
 
   private:
     std::unique_ptr<SignalGenerator> signal_;
-    std::unique_ptr<SpectrumAnalyzer> analyzer_;
+    std::unique_ptr<SoundAnalyzer> analyzer_;
 };
 
 class ReplaySource : public PacedSource {
@@ -144,13 +144,13 @@ std::unique_ptr<SignalGenerator> MakeLoop(std::vector<float> samples) {
     return std::make_unique<Loop>(std::move(samples));
 }
 
-std::unique_ptr<SpectrumSource> MakeSignalSource(std::unique_ptr<SignalGenerator> signal,
-                                                 std::string description) {
+std::unique_ptr<FrameSource> MakeSignalSource(std::unique_ptr<SignalGenerator> signal,
+                                              std::string description) {
     return std::make_unique<SignalSource>(std::move(signal), std::move(description));
 }
 
-std::unique_ptr<SpectrumSource> MakeReplaySource(std::vector<audio::Spectrum> frames,
-                                                 std::string description) {
+std::unique_ptr<FrameSource> MakeReplaySource(std::vector<audio::Spectrum> frames,
+                                              std::string description) {
     return std::make_unique<ReplaySource>(std::move(frames), std::move(description));
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SpectrumSource.h"
+#include "FrameSource.h"
 
 namespace dravik::companion {
 
@@ -25,10 +25,10 @@ std::unique_ptr<SignalGenerator> MakeSilence();
 std::unique_ptr<SignalGenerator> MakeLoop(std::vector<float> samples);
 
 // Analyses a generator's samples at the hop rate.
-std::unique_ptr<SpectrumSource> MakeSignalSource(std::unique_ptr<SignalGenerator> signal,
-                                                 std::string description);
+std::unique_ptr<FrameSource> MakeSignalSource(std::unique_ptr<SignalGenerator> signal,
+                                              std::string description);
 // Sends recorded frames at the hop rate.
-std::unique_ptr<SpectrumSource> MakeReplaySource(std::vector<audio::Spectrum> frames,
-                                                 std::string description);
+std::unique_ptr<FrameSource> MakeReplaySource(std::vector<audio::Spectrum> frames,
+                                              std::string description);
 
 }  // namespace dravik::companion

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "SpectrumAnalyzer.h"
+#include "SoundAnalyzer.h"
 #include "platform/Trace.h"
 
 namespace dravik::companion {
@@ -17,7 +17,7 @@ constexpr pa_usec_t kFirstRetryUs = 500'000;
 constexpr pa_usec_t kLastRetryUs = 2'000'000;
 
 // Everything below runs on the threaded main loop's thread, or under its lock.
-class PulseCapture : public SpectrumSource {
+class PulseCapture : public FrameSource {
   public:
     ~PulseCapture() override { Close(); }
 
@@ -41,7 +41,7 @@ class PulseCapture : public SpectrumSource {
         if (!loop_)
             return;
         pa_threaded_mainloop_lock(loop_);
-        analyzer_ = std::make_unique<SpectrumAnalyzer>(std::move(sink));
+        analyzer_ = std::make_unique<SoundAnalyzer>(std::move(sink));
         wantStream_ = true;
         if (ctx_ && pa_context_get_state(ctx_) == PA_CONTEXT_READY)
             CreateStream();
@@ -176,8 +176,8 @@ class PulseCapture : public SpectrumSource {
 
     void CreateStream() {
         DropStream();
-        const pa_sample_spec spec = {PA_SAMPLE_FLOAT32NE, uint32_t(kSampleRate), 1};
-        stream_ = pa_stream_new(ctx_, "Music lighting", &spec, nullptr);
+        const pa_sample_spec format = {PA_SAMPLE_FLOAT32NE, uint32_t(kSampleRate), 1};
+        stream_ = pa_stream_new(ctx_, "Music lighting", &format, nullptr);
         if (!stream_) {
             Trace("audio companion: no capture stream (%s)", pa_strerror(pa_context_errno(ctx_)));
             ScheduleRetry();
@@ -263,12 +263,12 @@ class PulseCapture : public SpectrumSource {
     bool outage_ = false;
     bool everConnected_ = false;
     std::string defaultSink_;
-    std::unique_ptr<SpectrumAnalyzer> analyzer_;
+    std::unique_ptr<SoundAnalyzer> analyzer_;
 };
 
 }  // namespace
 
-std::unique_ptr<SpectrumSource> MakePulseCapture() {
+std::unique_ptr<FrameSource> MakePulseCapture() {
     return std::make_unique<PulseCapture>();
 }
 

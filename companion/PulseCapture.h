@@ -7,10 +7,10 @@
 // finds (PULSE_SERVER, the user's runtime folder).
 #include <memory>
 
-#include "SpectrumSource.h"
+#include "FrameSource.h"
 
 namespace dravik::companion {
 
-std::unique_ptr<SpectrumSource> MakePulseCapture();
+std::unique_ptr<FrameSource> MakePulseCapture();
 
 }  // namespace dravik::companion

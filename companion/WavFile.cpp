@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "SpectrumAnalyzer.h"
+#include "SoundAnalyzer.h"
 
 namespace dravik::companion {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "CompanionOptions.h"
 #include "FrameRecording.h"
-#include "SpectrumAnalyzer.h"
+#include "SoundAnalyzer.h"
 #include "WavFile.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "SpectrumAnalyzer.h"
+#include "SoundAnalyzer.h"
 
 #include <fftw3.h>
 
@@ -17,7 +17,7 @@ constexpr float kScale = 32.0f;  // 32 × (1024 / 4) = 8192 for a full-scale sin
 
 }  // namespace
 
-struct SpectrumAnalyzer::Fft {
+struct SoundAnalyzer::Fft {
     float* in = nullptr;
     fftwf_complex* out = nullptr;
     fftwf_plan plan = nullptr;
@@ -36,7 +36,7 @@ struct SpectrumAnalyzer::Fft {
     }
 };
 
-SpectrumAnalyzer::SpectrumAnalyzer(FrameSink sink)
+SoundAnalyzer::SoundAnalyzer(FrameSink sink)
     : fft_(std::make_unique<Fft>()), sink_(std::move(sink)) {
     // The periodic Hann window, so that overlapping windows at half a window sum to one.
     const double pi = std::acos(-1.0);
@@ -44,9 +44,9 @@ SpectrumAnalyzer::SpectrumAnalyzer(FrameSink sink)
         window_[i] = float(0.5 - 0.5 * std::cos(2 * pi * double(i) / double(kWindow)));
 }
 
-SpectrumAnalyzer::~SpectrumAnalyzer() = default;
+SoundAnalyzer::~SoundAnalyzer() = default;
 
-void SpectrumAnalyzer::Push(const float* samples, size_t count) {
+void SoundAnalyzer::Push(const float* samples, size_t count) {
     while (count > 0) {
         const size_t take = std::min(count, kWindow - held_);
         std::memcpy(samples_ + held_, samples, take * sizeof(float));
@@ -61,7 +61,7 @@ void SpectrumAnalyzer::Push(const float* samples, size_t count) {
     }
 }
 
-void SpectrumAnalyzer::Analyse() {
+void SoundAnalyzer::Analyse() {
     for (size_t i = 0; i < kWindow; ++i)
         fft_->in[i] = samples_[i] * window_[i];
     fftwf_execute(fft_->plan);

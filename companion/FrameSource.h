@@ -10,11 +10,11 @@
 
 namespace dravik::companion {
 
-class SpectrumSource {
+class FrameSource {
   public:
     using FrameSink = std::function<void(const audio::Spectrum&)>;
 
-    virtual ~SpectrumSource() = default;
+    virtual ~FrameSource() = default;
     virtual void Open() = 0;
     virtual void Start(FrameSink sink) = 0;
     virtual void Stop() = 0;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "SpectrumAnalyzer.h"
+#include "SoundAnalyzer.h"
 
 using namespace dravik;
 using namespace dravik::companion;
@@ -22,7 +22,7 @@ std::vector<float> Tone(double hz, float amplitude, size_t count) {
 
 std::vector<audio::Spectrum> Analyse(const std::vector<float>& samples, size_t chunk) {
     std::vector<audio::Spectrum> frames;
-    SpectrumAnalyzer a([&](const audio::Spectrum& f) { frames.push_back(f); });
+    SoundAnalyzer a([&](const audio::Spectrum& f) { frames.push_back(f); });
     for (size_t at = 0; at < samples.size(); at += chunk)
         a.Push(samples.data() + at, std::min(chunk, samples.size() - at));
     return frames;
@@ -30,7 +30,7 @@ std::vector<audio::Spectrum> Analyse(const std::vector<float>& samples, size_t c
 
 }  // namespace
 
-TEST(SpectrumAnalyzer, ATonePeaksInItsBinAtTheDocumentedScale) {
+TEST(SoundAnalyzer, ATonePeaksInItsBinAtTheDocumentedScale) {
     struct Case {
         double hz;
         float amplitude;
@@ -57,7 +57,7 @@ TEST(SpectrumAnalyzer, ATonePeaksInItsBinAtTheDocumentedScale) {
     }
 }
 
-TEST(SpectrumAnalyzer, OneFramePerHopAfterTheFirstWindowAndSilenceReadsZero) {
+TEST(SoundAnalyzer, OneFramePerHopAfterTheFirstWindowAndSilenceReadsZero) {
     for (size_t chunk : {size_t(1), size_t(512), size_t(700), size_t(5000)}) {
         const auto frames = Analyse(std::vector<float>(1024 + 512 * 9 + 511, 0.0f), chunk);
         EXPECT_EQ(frames.size(), 10u) << "chunks of " << chunk;
@@ -78,7 +78,7 @@ TEST(SpectrumAnalyzer, OneFramePerHopAfterTheFirstWindowAndSilenceReadsZero) {
 // Windows overlap by half, so a full-scale tone that starts or stops moves its bin by about 4096
 // from one frame to the next (half a window of it): the loudest music gives differences up to
 // about 4000, twice the keyboard's band limit.
-TEST(SpectrumAnalyzer, AToneThatComesAndGoesMovesItsBinByAbout4096) {
+TEST(SoundAnalyzer, AToneThatComesAndGoesMovesItsBinByAbout4096) {
     std::vector<float> samples = Tone(46.875 * 30, 1.0f, 4096);
     samples.resize(8192, 0.0f);
     const auto frames = Analyse(samples, 512);

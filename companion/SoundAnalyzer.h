@@ -18,14 +18,14 @@ inline constexpr size_t kWindow = 1024;
 inline constexpr size_t kHop = 512;
 inline constexpr int32_t kFullScale = 8192;
 
-class SpectrumAnalyzer {
+class SoundAnalyzer {
   public:
     using FrameSink = std::function<void(const audio::Spectrum&)>;
 
-    explicit SpectrumAnalyzer(FrameSink sink);
-    ~SpectrumAnalyzer();
-    SpectrumAnalyzer(const SpectrumAnalyzer&) = delete;
-    SpectrumAnalyzer& operator=(const SpectrumAnalyzer&) = delete;
+    explicit SoundAnalyzer(FrameSink sink);
+    ~SoundAnalyzer();
+    SoundAnalyzer(const SoundAnalyzer&) = delete;
+    SoundAnalyzer& operator=(const SoundAnalyzer&) = delete;
 
     // Takes samples; emits one frame for every hop once a window is full.
     void Push(const float* samples, size_t count);
