@@ -19,6 +19,12 @@ void DeferredSave::Request() {
     });
 }
 
+void DeferredSave::SaveNow() {
+    pending_ = false;
+    if (save_)
+        save_();
+}
+
 void DeferredSave::Flush() {
     if (!pending_)
         return;

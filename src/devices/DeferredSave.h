@@ -23,6 +23,8 @@ class DeferredSave {
     void Request();
     // Writes a pending save now.
     void Flush();
+    // Saves now: a pending save writes the same document, so it is folded into this one.
+    void SaveNow();
     bool Pending() const { return pending_; }
 
   private:

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "devices/ProfileBarHookup.h"
 #include "effects/LightTables.h"
 #include "platform/Trace.h"
-#include "profiles/ProfileFiles.h"
 #include "protocol/CommandSequences.h"
 #include "ui/Window.h"
 
@@ -45,20 +45,11 @@ void* COrvaneKeyboardDevice::GetInterface(const std::string& name) {
 // --- profile ------------------------------------------------------------------------------
 
 void COrvaneKeyboardDevice::SetProfileFiles() {
-    saves_.Flush();  // a pending save belongs to the profile in use so far
-    const auto folder = UserDataFolder();
-    if (profileId_.empty())
-        profileId_ = SelectedProfileId(folder);
-    profile_.SetDefaultPath(DefaultDataFile());
-    profile_.SetProfilePath(ProfilePath(folder, profileId_));
-    profile_.SetLightLibraryPath(folder / (lightLibraryName_ + kLightLibraryExtension));
+    PointProfileFiles(*this, profile_, saves_, profileId_);
 }
 
 void COrvaneKeyboardDevice::SaveProfile() {
-    if (saves_.Pending())
-        saves_.Flush();
-    else
-        profile_.Save();
+    saves_.SaveNow();
 }
 
 void COrvaneKeyboardDevice::SelectDevice(int modelIndex) {

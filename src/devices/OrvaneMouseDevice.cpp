@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "controls/DeviceKeyButton.h"
+#include "devices/ProfileBarHookup.h"
 #include "discovery/DiscoveryMessages.h"
 #include "discovery/MpDevicePower.h"
 #include "macros/MacroDownload.h"
@@ -12,7 +13,6 @@
 #include "platform/Random.h"
 #include "platform/Trace.h"
 #include "profiles/JsonFields.h"
-#include "profiles/ProfileFiles.h"
 #include "ui/Window.h"
 
 namespace dravik {
@@ -49,20 +49,11 @@ void* COrvaneMouseDevice::GetInterface(const std::string& name) {
 // --- profile ------------------------------------------------------------------------------
 
 void COrvaneMouseDevice::SetProfileFiles() {
-    saves_.Flush();  // a pending save belongs to the profile in use so far
-    const auto folder = UserDataFolder();
-    if (profileId_.empty())
-        profileId_ = SelectedProfileId(folder);
-    profile_.SetDefaultPath(DefaultDataFile());
-    profile_.SetProfilePath(ProfilePath(folder, profileId_));
-    profile_.SetLightLibraryPath(folder / (lightLibraryName_ + kLightLibraryExtension));
+    PointProfileFiles(*this, profile_, saves_, profileId_);
 }
 
 void COrvaneMouseDevice::SaveProfile() {
-    if (saves_.Pending())
-        saves_.Flush();  // the folded save writes the same document
-    else
-        profile_.Save();
+    saves_.SaveNow();
 }
 
 void COrvaneMouseDevice::SelectDevice(int modelIndex) {

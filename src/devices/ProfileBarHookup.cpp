@@ -1,8 +1,11 @@
 #include "devices/ProfileBarHookup.h"
 
+#include "devices/DeferredSave.h"
 #include "devices/OrvaneUSBDevice.h"
 #include "platform/Trace.h"
+#include "profiles/BasicProfiledata.h"
 #include "profiles/DeviceProfileUI.h"
+#include "profiles/ProfileFiles.h"
 #include "ui/PaintManager.h"
 
 namespace dravik {
@@ -33,6 +36,17 @@ std::string AttachProfileBar(COrvaneUSBDevice& page) {
         page.SelectFunctionPage(first);
     }
     return bar->GetCurrentProfileId();
+}
+
+void PointProfileFiles(const COrvaneUSBDevice& page, CBasicProfiledata& profile,
+                       DeferredSave& saves, std::string& profileId) {
+    saves.Flush();
+    const auto folder = page.UserDataFolder();
+    if (profileId.empty())
+        profileId = SelectedProfileId(folder);
+    profile.SetDefaultPath(page.DefaultDataFile());
+    profile.SetProfilePath(ProfilePath(folder, profileId));
+    profile.SetLightLibraryPath(folder / (page.GetLightLibraryName() + kLightLibraryExtension));
 }
 
 }  // namespace dravik
